@@ -1,0 +1,144 @@
+#include "common/DateTime.h"
+
+#include <cmath>
+
+#include "common/Errors.h"
+
+namespace pb {
+
+namespace {
+
+// Days from 1 January 1 (day 1 of year 1) to 30 December 1899.
+constexpr int kDelta = 693594;
+
+bool SplitTime(TDateTime value, double& wholeDays, std::int64_t& milliseconds) {
+    wholeDays = std::trunc(value);
+    double fraction = std::fabs(value - wholeDays);
+    milliseconds = static_cast<std::int64_t>(std::llround(fraction * kMillisecondsPerDay));
+    return std::isfinite(value);
+}
+
+}  // namespace
+
+TDateTime DateOf(TDateTime value) { return std::trunc(value); }
+
+TDateTime TimeOf(TDateTime value) { return value - std::trunc(value); }
+
+int DayNumber(TDateTime value) {
+    double whole = std::trunc(value);
+    if (!(whole > -2147483648.0))
+        return -2147483647 - 1;
+    if (!(whole < 2147483647.0))
+        return 2147483647;
+    return static_cast<int>(whole);
+}
+
+TDateTime TruncToMinute(TDateTime value) {
+    double wholeDays;
+    std::int64_t ms;
+    if (!SplitTime(value, wholeDays, ms))
+        return value;
+    // A fraction that rounds up to a whole day carries into the next day.
+    std::int64_t minutes = ms / 60000;
+    double fraction = static_cast<double>(minutes / 60) / 24.0 +
+                      static_cast<double>(minutes % 60) / kMinutesPerDay;
+    return value < 0 ? wholeDays - fraction : wholeDays + fraction;
+}
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        throw EConvertError("Invalid month");
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+int DayOfWeek(int dayNumber) {
+    int r = (dayNumber - 1) % 7;
+    return r < 0 ? r + 7 : r;
+}
+
+bool TryEncodeDate(int year, int month, int day, int& dayNumber) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month))
+        return false;
+    static constexpr int kCumulative[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    int dayOfYear = kCumulative[month - 1] + day + (month > 2 && IsLeapYear(year) ? 1 : 0);
+    int y = year - 1;
+    dayNumber = y * 365 + y / 4 - y / 100 + y / 400 + dayOfYear - kDelta;
+    return true;
+}
+
+int EncodeDate(int year, int month, int day) {
+    int result;
+    if (!TryEncodeDate(year, month, day, result))
+        throw EConvertError("Invalid argument to date encode");
+    return result;
+}
+
+bool TryDecodeDate(int dayNumber, int& year, int& month, int& day) {
+    if (dayNumber < kMinDayNumber || dayNumber > kMaxDayNumber)
+        return false;
+    // Days since 1 January 1, zero-based.
+    int t = dayNumber + kDelta - 1;
+    constexpr int kD400 = 146097, kD100 = 36524, kD4 = 1461;
+    int y = 1;
+    y += (t / kD400) * 400;
+    t %= kD400;
+    int c = t / kD100;
+    if (c == 4)
+        c = 3;
+    y += c * 100;
+    t -= c * kD100;
+    y += (t / kD4) * 4;
+    t %= kD4;
+    int i = t / 365;
+    if (i == 4)
+        i = 3;
+    y += i;
+    t -= i * 365;
+    int m = 1;
+    while (true) {
+        int dim = DaysInMonth(y, m);
+        if (t < dim)
+            break;
+        t -= dim;
+        ++m;
+    }
+    year = y;
+    month = m;
+    day = t + 1;
+    return true;
+}
+
+void DecodeDate(int dayNumber, int& year, int& month, int& day) {
+    if (!TryDecodeDate(dayNumber, year, month, day))
+        throw EConvertError("Invalid argument to date decode");
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        millisecond < 0 || millisecond > 999)
+        throw EConvertError("Invalid argument to time encode");
+    return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) /
+           kMillisecondsPerDay;
+}
+
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond) {
+    double wholeDays;
+    std::int64_t ms;
+    SplitTime(value, wholeDays, ms);
+    ms %= static_cast<std::int64_t>(kMillisecondsPerDay);
+    hour = static_cast<int>(ms / 3600000);
+    minute = static_cast<int>(ms / 60000 % 60);
+    second = static_cast<int>(ms / 1000 % 60);
+    millisecond = static_cast<int>(ms % 1000);
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int millisecond) {
+    return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, millisecond);
+}
+
+}  // namespace pb

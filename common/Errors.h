@@ -1,0 +1,60 @@
+#pragma once
+// Engine failures carry the system's fixed English texts.
+#include <stdexcept>
+#include <string>
+
+namespace pb {
+
+// Base of every engine error.
+class EPocketbellError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Errors of the record store ("RecordIndex out of range", "Invalid stream format").
+class EInvalidDataControllerOperation : public EPocketbellError {
+public:
+    using EPocketbellError::EPocketbellError;
+};
+
+// A value that cannot be converted to the requested kind.
+class EConvertError : public EPocketbellError {
+public:
+    using EPocketbellError::EPocketbellError;
+};
+
+// A field or list index out of range.
+class ERangeError : public EPocketbellError {
+public:
+    using EPocketbellError::EPocketbellError;
+};
+
+// "Stream read error": data that ends early or cannot be decoded.
+class EReadError : public EPocketbellError {
+public:
+    EReadError() : EPocketbellError("Stream read error") {}
+};
+
+// "Stream write error": a value that cannot be written, or a failed write.
+class EWriteError : public EPocketbellError {
+public:
+    EWriteError() : EPocketbellError("Stream write error") {}
+};
+
+// Errors of the scheduler engine ("The recurrence pattern is not valid.").
+class EScheduler : public EPocketbellError {
+public:
+    using EPocketbellError::EPocketbellError;
+};
+
+// Files that cannot be created or opened.
+class EFileError : public EPocketbellError {
+public:
+    using EPocketbellError::EPocketbellError;
+};
+
+inline constexpr const char* kRecordIndexOutOfRange = "RecordIndex out of range";
+inline constexpr const char* kInvalidStreamFormat = "Invalid stream format";
+inline constexpr const char* kInvalidPattern = "The recurrence pattern is not valid.";
+
+}  // namespace pb

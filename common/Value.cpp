@@ -1,0 +1,308 @@
+#include "common/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "common/Errors.h"
+
+namespace pb {
+
+namespace {
+
+[[noreturn]] void ConversionFailed(TValueKind from, const char* to) {
+    throw EConvertError(std::string("Could not convert variant of type (") + KindName(from) +
+                        ") into type (" + to + ")");
+}
+
+bool IsIntegerKind(TValueKind k) { return k >= vkShortInt && k <= vkInt64; }
+
+std::int64_t IntegerOf(const TValue::Storage& v) {
+    return std::visit(
+        [](const auto& x) -> std::int64_t {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+                return static_cast<std::int64_t>(x);
+            else
+                return 0;
+        },
+        v);
+}
+
+// Numeric value of a numeric or boolean kind (booleans count as -1 and 0).
+double NumberOf(const TValue& v) {
+    switch (v.Kind()) {
+        case vkSingle:
+            return std::get<float>(v.Raw());
+        case vkDouble:
+            return std::get<double>(v.Raw());
+        case vkCurrency:
+            return static_cast<double>(std::get<TCurrency>(v.Raw()).scaled) / 10000.0;
+        case vkDate:
+            return std::get<TDateValue>(v.Raw()).days;
+        case vkBoolean:
+            return std::get<bool>(v.Raw()) ? -1.0 : 0.0;
+        default:
+            return static_cast<double>(IntegerOf(v.Raw()));
+    }
+}
+
+std::string NumberText(double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    return buf;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// Group rank for ordering mixed kinds.
+int Rank(TValueKind k) {
+    switch (k) {
+        case vkNull:
+            return 0;
+        case vkEmpty:
+            return 1;
+        case vkBoolean:
+            return 2;
+        case vkString:
+        case vkWideString:
+            return 4;
+        case vkList:
+            return 5;
+        default:
+            return 3;
+    }
+}
+
+}  // namespace
+
+const char* KindName(TValueKind kind) {
+    static constexpr const char* kNames[] = {
+        "Null",   "Empty",  "ShortInt", "SmallInt", "Integer", "Byte",
+        "Word",   "LongWord", "Int64",  "Single",   "Double",  "Currency",
+        "Date",   "String", "OleStr",   "Boolean",  "Array"};
+    return kind <= vkList ? kNames[kind] : "Unknown";
+}
+
+bool TValue::IsNumeric() const {
+    TValueKind k = Kind();
+    return IsIntegerKind(k) || k == vkSingle || k == vkDouble || k == vkCurrency || k == vkDate;
+}
+
+std::int64_t TValue::AsInt64() const {
+    TValueKind k = Kind();
+    if (IsIntegerKind(k))
+        return IntegerOf(v_);
+    if (k == vkBoolean)
+        return std::get<bool>(v_) ? -1 : 0;
+    double d;
+    if (IsNumeric())
+        d = NumberOf(*this);
+    else if (IsText()) {
+        std::string s = AsString();
+        std::int64_t i;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), i);
+        if (ec == std::errc() && p == s.data() + s.size())
+            return i;
+        if (!ParseDouble(s, d))
+            ConversionFailed(k, "Int64");
+    } else
+        ConversionFailed(k, "Int64");
+    // Banker's rounding, as variant conversion to an integer does.
+    double r = std::nearbyint(d);
+    if (!(r >= -9.2233720368547758e18 && r < 9.2233720368547758e18))
+        ConversionFailed(k, "Int64");
+    return static_cast<std::int64_t>(r);
+}
+
+std::int32_t TValue::AsInteger() const {
+    std::int64_t v = AsInt64();
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
+        ConversionFailed(Kind(), "Integer");
+    return static_cast<std::int32_t>(v);
+}
+
+double TValue::AsDouble() const {
+    TValueKind k = Kind();
+    if (IsNumeric() || k == vkBoolean)
+        return NumberOf(*this);
+    if (IsText()) {
+        double d;
+        if (ParseDouble(AsString(), d))
+            return d;
+    }
+    ConversionFailed(k, "Double");
+}
+
+bool TValue::AsBoolean() const {
+    TValueKind k = Kind();
+    if (k == vkBoolean)
+        return std::get<bool>(v_);
+    if (IsNumeric())
+        return NumberOf(*this) != 0;
+    if (IsText()) {
+        std::string s = AsString();
+        if (s == "True" || s == "true" || s == "TRUE")
+            return true;
+        if (s == "False" || s == "false" || s == "FALSE")
+            return false;
+    }
+    ConversionFailed(k, "Boolean");
+}
+
+std::string TValue::AsString() const {
+    switch (Kind()) {
+        case vkString:
+            return std::get<std::string>(v_);
+        case vkWideString:
+            return Utf16ToUtf8(std::get<std::u16string>(v_));
+        case vkBoolean:
+            return std::get<bool>(v_) ? "True" : "False";
+        case vkSingle:
+        case vkDouble:
+        case vkCurrency:
+        case vkDate:
+            return NumberText(NumberOf(*this));
+        default:
+            if (IsIntegerKind(Kind()))
+                return std::to_string(IntegerOf(v_));
+            ConversionFailed(Kind(), "String");
+    }
+}
+
+bool TValue::operator==(const TValue& other) const {
+    TValueKind a = Kind(), b = other.Kind();
+    if (a == vkNull || b == vkNull || a == vkEmpty || b == vkEmpty)
+        return a == b;
+    if (IsIntegerKind(a) && IsIntegerKind(b))
+        return IntegerOf(v_) == IntegerOf(other.v_);
+    if ((IsNumeric() || a == vkBoolean) && (other.IsNumeric() || b == vkBoolean)) {
+        if (a == vkBoolean || b == vkBoolean)
+            return a == b && AsBoolean() == other.AsBoolean();
+        return NumberOf(*this) == NumberOf(other);
+    }
+    if (IsText() && other.IsText()) {
+        if (a == vkString && b == vkString)
+            return StringRef() == other.StringRef();
+        return AsString() == other.AsString();
+    }
+    if (a == vkList && b == vkList)
+        return ListRef() == other.ListRef();
+    return false;
+}
+
+int CompareValues(const TValue& a, const TValue& b) {
+    int ra = Rank(a.Kind()), rb = Rank(b.Kind());
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+        case 0:
+        case 1:
+            return 0;
+        case 2:
+            return static_cast<int>(a.AsBoolean()) - static_cast<int>(b.AsBoolean());
+        case 3: {
+            if (IsIntegerKind(a.Kind()) && IsIntegerKind(b.Kind())) {
+                std::int64_t x = IntegerOf(a.Raw()), y = IntegerOf(b.Raw());
+                return x < y ? -1 : x > y ? 1 : 0;
+            }
+            double x = NumberOf(a), y = NumberOf(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        case 4: {
+            int c = (a.Kind() == vkString && b.Kind() == vkString)
+                        ? a.StringRef().compare(b.StringRef())
+                        : a.AsString().compare(b.AsString());
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        default: {
+            const TValueList& x = a.ListRef();
+            const TValueList& y = b.ListRef();
+            for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
+                if (int c = CompareValues(x[i], y[i]))
+                    return c;
+            return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+        }
+    }
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0, n = text.size();
+    auto cont = [&](std::size_t k) {
+        return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+    };
+    while (i < n) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        char32_t c;
+        std::size_t len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
+            c = ((b & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            c = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) |
+                ((text[i + 2] & 0x3F) << 6) | (text[i + 3] & 0x3F);
+            len = 4;
+        } else {
+            c = 0xFFFD;
+            len = 1;
+        }
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+        }
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace pb
