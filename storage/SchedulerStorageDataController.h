@@ -1,0 +1,107 @@
+#pragma once
+// The record store behind the storage: one row per stored event, one column per field.
+//
+// Rows. Each row carries a record ID and a value buffer holding one value per column. A row
+// may have no value buffer (an "empty row", as a data file can hold): it has no record ID
+// (RecordId reads 0) and every value reads Null.
+//
+// Record IDs. A counter starts at 1. AppendRecord and the rows added by SetRecordCount take
+// the counter's value and move it up by one. When the store becomes empty (last row deleted,
+// Clear, SetRecordCount(0)) the counter returns to 1. SetRecordId and AppendLoadedRecord keep
+// the given ID and raise the counter to ID + 1 when it is not above that already.
+//
+// Columns hold values of their value type: a value written to a column is converted to the
+// column's kind (TValueType::Normalize), so a value that cannot be converted raises
+// EConvertError and leaves the row unchanged.
+//
+// Change reports. Every change of rows or values is reported once to the owner through
+// OnChanged: at once outside an update bracket, otherwise when the outermost EndUpdate closes
+// (and only when something changed inside the bracket).
+//
+// Row indexes out of range raise EInvalidDataControllerOperation("RecordIndex out of range");
+// column indexes out of range raise ERangeError.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/Value.h"
+#include "storage/ValueTypes.h"
+
+namespace pb {
+
+class TColumnData;
+
+class TSchedulerStorageDataController {
+public:
+    TSchedulerStorageDataController();
+    ~TSchedulerStorageDataController();
+    TSchedulerStorageDataController(const TSchedulerStorageDataController&) = delete;
+    TSchedulerStorageDataController& operator=(const TSchedulerStorageDataController&) = delete;
+
+    // Called when rows or values changed (see the header comment for when).
+    std::function<void()> OnChanged;
+
+    // Columns.
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    const TValueType& ColumnValueType(int column) const;
+    // Appends a column of the given type; every row reads Null in it. Returns its index.
+    int AddColumn(const TValueType& type);
+    // Changes a column's value type; its values are converted (values that cannot be are
+    // dropped to Null, since a type change must not fail halfway through the rows).
+    void SetColumnValueType(int column, const TValueType& type);
+    void RemoveColumn(int column);
+
+    // Rows.
+    int RecordCount() const { return static_cast<int>(ids_.size()); }
+    // Appends a row with a value buffer (all Null) and the next record ID; returns its index.
+    int AppendRecord();
+    // Appends a row with a value buffer and the given record ID (a row read from a file).
+    int AppendLoadedRecord(std::int32_t recordId);
+    // Appends an empty row (no value buffer, no ID); the counter does not move.
+    int AppendEmptyRecord();
+    // Grows (appending rows as AppendRecord does) or shrinks (dropping the last rows) the
+    // store to n rows; a negative n counts as 0.
+    void SetRecordCount(int n);
+    // Deletes the rows at the given indexes, which must be sorted ascending and unique; all
+    // are checked before any row goes.
+    void DeleteRecords(const std::vector<int>& sortedRows);
+    // Removes every row; record IDs restart at 1.
+    void Clear() { SetRecordCount(0); }
+
+    std::int32_t RecordIdCounter() const { return idCounter_; }
+    // 0 for an empty row.
+    std::int32_t RecordId(int row) const;
+    // Gives the row a value buffer if it has none and sets its ID (see the counter rules).
+    void SetRecordId(int row, std::int32_t id);
+    bool HasValueBuffer(int row) const;
+    // Makes the row empty: values Null, no value buffer, record ID 0.
+    void ClearValueBuffer(int row);
+
+    // Values. Writing to an empty row gives it a value buffer and the next record ID.
+    TValue GetValue(int row, int column) const;
+    void SetValue(int row, int column, const TValue& value);
+
+    // Update bracket: nests; change reports wait for the outermost EndUpdate.
+    void BeginUpdate() { ++updateLevel_; }
+    void EndUpdate();
+    bool IsUpdating() const { return updateLevel_ > 0; }
+
+private:
+    std::vector<std::unique_ptr<TColumnData>> columns_;
+    std::vector<const TValueType*> types_;
+    std::vector<std::int32_t> ids_;
+    std::vector<std::uint8_t> hasBuffer_;
+    std::int32_t idCounter_ = 1;
+    int updateLevel_ = 0;
+    bool changed_ = false;
+
+    void CheckRow(int row) const;
+    void CheckColumn(int column) const;
+    void Changed();
+    void TakeId(std::int32_t id);
+    int AppendRow(std::int32_t id, bool withBuffer);
+    void ResetCounterIfEmpty();
+};
+
+}  // namespace pb

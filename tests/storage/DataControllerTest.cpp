@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "common/Errors.h"
+#include "storage/SchedulerStorageDataController.h"
+
+using namespace pb;
+
+namespace {
+
+struct DataControllerTest : ::testing::Test {
+    TSchedulerStorageDataController dc;
+    int reports = 0;
+    void SetUp() override {
+        dc.AddColumn(TStringValueType::Instance());
+        dc.AddColumn(TIntegerValueType::Instance());
+        dc.AddColumn(TDateTimeValueType::Instance());
+        dc.AddColumn(TVariantValueType::Instance());
+        dc.OnChanged = [this] { ++reports; };
+    }
+};
+
+TEST_F(DataControllerTest, RecordIdsFollowTheCounterAndRestartWhenEmpty) {
+    EXPECT_EQ(dc.AppendRecord(), 0);
+    dc.AppendRecord();
+    dc.AppendRecord();
+    EXPECT_EQ(dc.RecordId(2), 3);
+    dc.DeleteRecords({1});
+    EXPECT_EQ(dc.RecordId(1), 3);
+    dc.AppendRecord();
+    EXPECT_EQ(dc.RecordId(2), 4) << "a deleted ID does not come back while rows remain";
+    dc.DeleteRecords({0, 1, 2});
+    EXPECT_EQ(dc.RecordCount(), 0);
+    dc.AppendRecord();
+    EXPECT_EQ(dc.RecordId(0), 1);
+    dc.AppendRecord();
+    dc.Clear();
+    dc.AppendRecord();
+    EXPECT_EQ(dc.RecordId(0), 1);
+}
+
+TEST_F(DataControllerTest, LoadedIdsRaiseTheCounterOnlyUpward) {
+    dc.SetRecordCount(2);  // IDs 1, 2; counter 3
+    dc.SetRecordId(0, 7);
+    EXPECT_EQ(dc.RecordIdCounter(), 8);
+    dc.SetRecordId(1, 4);
+    EXPECT_EQ(dc.RecordIdCounter(), 8);
+    dc.AppendLoadedRecord(20);
+    EXPECT_EQ(dc.RecordIdCounter(), 21);
+    EXPECT_EQ(dc.RecordId(dc.AppendRecord()), 21);
+    dc.SetRecordCount(-5);
+    EXPECT_EQ(dc.RecordCount(), 0);
+    EXPECT_EQ(dc.RecordIdCounter(), 1);
+}
+
+TEST_F(DataControllerTest, EmptyRowHasNoIdAndReadsNull) {
+    dc.AppendRecord();
+    dc.SetValue(0, 0, TValue("x"));
+    dc.ClearValueBuffer(0);
+    EXPECT_FALSE(dc.HasValueBuffer(0));
+    EXPECT_EQ(dc.RecordId(0), 0);
+    EXPECT_TRUE(dc.GetValue(0, 0).IsNull());
+    int row = dc.AppendEmptyRecord();
+    EXPECT_EQ(dc.RecordIdCounter(), 2) << "an empty row takes no ID";
+    dc.SetValue(row, 1, TValue(5));
+    EXPECT_TRUE(dc.HasValueBuffer(row));
+    EXPECT_EQ(dc.RecordId(row), 2);
+}
+
+TEST_F(DataControllerTest, ColumnsConvertToTheirKind) {
+    dc.AppendRecord();
+    dc.SetValue(0, 0, TValue(42));
+    EXPECT_EQ(dc.GetValue(0, 0).Kind(), vkString);
+    EXPECT_EQ(dc.GetValue(0, 0).StringRef(), "42");
+    dc.SetValue(0, 1, TValue(std::int8_t{-3}));
+    EXPECT_EQ(dc.GetValue(0, 1).Kind(), vkInteger);
+    EXPECT_EQ(dc.GetValue(0, 1).AsInteger(), -3);
+    dc.SetValue(0, 2, TValue(45000.25));
+    EXPECT_EQ(dc.GetValue(0, 2).Kind(), vkDate);
+    EXPECT_EQ(dc.GetValue(0, 2).AsDouble(), 45000.25);
+    dc.SetValue(0, 3, TValue::Empty());
+    EXPECT_TRUE(dc.GetValue(0, 3).IsEmpty()) << "a variant column keeps the empty value";
+    dc.SetValue(0, 1, TValue::Empty());
+    EXPECT_TRUE(dc.GetValue(0, 1).IsNull());
+    dc.SetValue(0, 1, TValue(7));
+    EXPECT_THROW(dc.SetValue(0, 1, TValue("seven")), EConvertError);
+    EXPECT_EQ(dc.GetValue(0, 1).AsInteger(), 7) << "a failed conversion leaves the value";
+}
+
+TEST_F(DataControllerTest, BadIndexesRaiseClearErrors) {
+    dc.AppendRecord();
+    for (int row : {-1, 1, 1000}) {
+        try {
+            dc.GetValue(row, 0);
+            FAIL() << row;
+        } catch (const EInvalidDataControllerOperation& e) {
+            EXPECT_STREQ(e.what(), "RecordIndex out of range");
+        }
+        EXPECT_THROW(dc.SetValue(row, 0, TValue(1)), EInvalidDataControllerOperation);
+        EXPECT_THROW(dc.RecordId(row), EInvalidDataControllerOperation);
+    }
+    EXPECT_THROW(dc.GetValue(0, 4), ERangeError);
+    EXPECT_THROW(dc.GetValue(0, -1), ERangeError);
+    EXPECT_THROW(dc.DeleteRecords({0, 1}), EInvalidDataControllerOperation);
+    EXPECT_THROW(dc.DeleteRecords({0, 0}), EInvalidDataControllerOperation);
+    EXPECT_EQ(dc.RecordCount(), 1) << "a rejected deletion removes nothing";
+}
+
+TEST_F(DataControllerTest, DeleteKeepsTheOtherRowsValues) {
+    for (int i = 0; i < 5; ++i) {
+        int row = dc.AppendRecord();
+        dc.SetValue(row, 0, TValue("row" + std::to_string(i)));
+        dc.SetValue(row, 1, TValue(i));
+    }
+    dc.SetValue(3, 1, TValue());
+    dc.DeleteRecords({0, 2, 4});
+    ASSERT_EQ(dc.RecordCount(), 2);
+    EXPECT_EQ(dc.GetValue(0, 0).StringRef(), "row1");
+    EXPECT_EQ(dc.RecordId(1), 4);
+    EXPECT_TRUE(dc.GetValue(1, 1).IsNull());
+}
+
+TEST_F(DataControllerTest, UpdateBracketReportsOnceWhenRowsChanged) {
+    dc.BeginUpdate();
+    dc.BeginUpdate();
+    dc.AppendRecord();
+    dc.SetValue(0, 0, TValue("a"));
+    dc.EndUpdate();
+    EXPECT_EQ(reports, 0);
+    dc.EndUpdate();
+    EXPECT_EQ(reports, 1);
+    dc.BeginUpdate();
+    dc.EndUpdate();
+    EXPECT_EQ(reports, 1) << "a bracket without changes reports nothing";
+    dc.SetValue(0, 0, TValue("b"));
+    EXPECT_EQ(reports, 2) << "outside a bracket a change reports at once";
+}
+
+}  // namespace
