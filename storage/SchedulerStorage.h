@@ -1,0 +1,183 @@
+#pragma once
+// TSchedulerStorage: the database of events. It owns the record store (one row per stored
+// event), the event objects that view those rows, the reminder engine, and the listeners
+// that redraw when events change. Every change of events goes through it.
+//
+// Batching: changes happen inside nested BeginUpdate/EndUpdate brackets. Pending new events
+// are posted, collected row deletions run, and the event list is rebuilt and the listeners
+// told (StorageChanged) once, when the outermost bracket closes.
+//
+// Notifications to the owner come before a change reaches the rows, and each can veto it by
+// setting `handled`:
+//   OnEventInserted  a new event is posted (vetoed: no row; the event goes at the next rebuild)
+//   OnEventModified  a stored event's changes are about to be written (vetoed: not written)
+//   OnEventDeleted   an event is about to be deleted (vetoed: kept)
+// Loading a data file raises none of them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/EngineContext.h"
+#include "common/Value.h"
+#include "storage/SchedulerStorageDataController.h"
+#include "storage/SchedulerStorageField.h"
+
+namespace pb {
+
+class TSchedulerEvent;
+class TSchedulerReminders;
+class ISchedulerStorageListener;
+class TStream;
+
+using TSchedulerNotificationEvent =
+    std::function<void(TSchedulerStorage& sender, TSchedulerEvent& event, bool& handled)>;
+using TSchedulerFilterEventEvent =
+    std::function<void(TSchedulerStorage& sender, TSchedulerEvent& event, bool& accept)>;
+
+class TSchedulerStorage {
+public:
+    // The context's clock gives new events their start; its timer service (may be null, then
+    // no reminder check is scheduled) runs the reminder start timer. Not owned.
+    explicit TSchedulerStorage(const TEngineContext& context);
+    // Tells every listener StorageRemoved and frees every event, pending ones included.
+    ~TSchedulerStorage();
+    TSchedulerStorage(const TSchedulerStorage&) = delete;
+    TSchedulerStorage& operator=(const TSchedulerStorage&) = delete;
+
+    const TEngineContext& Context() const { return context_; }
+
+    // --- Events -------------------------------------------------------------------------
+    // The stored events, in row order after every rebuild.
+    int EventCount() const { return static_cast<int>(events_.size()); }
+    // ERangeError for an index out of range.
+    TSchedulerEvent& Events(int index) const;
+    // The first event in list order whose ID equals the value, or nullptr. Served from an
+    // index rebuilt with the list.
+    TSchedulerEvent* GetEventByID(const TValue& id) const;
+    // A new event with its defaults, at editing level 1, without a row, on the pending list.
+    // The caller sets its values and calls Post, or deletes it. Owned by the storage.
+    TSchedulerEvent* CreateEvent();
+    // The last event whose changes were posted (nullptr once it is freed).
+    TSchedulerEvent* LastEditedEvent() const { return lastEditedEvent_; }
+
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return updateLevel_ > 0; }
+    // Every row removed, record IDs restart at 1; the events go at the following rebuild.
+    void Clear();
+    // Rebuilds the event list and tells the listeners, unless locked.
+    void FullRefresh();
+    // True while the event list is being rebuilt and while the storage is being destroyed.
+    bool IsLocked() const { return locked_ || destroying_; }
+
+    // --- Data file (defined with the data file reader and writer) ----------------------------
+    // Writes the record store at the stream's position.
+    void SaveToStream(TStream& stream);
+    // Replaces every event with the stream's content; on failure the previous events are
+    // restored and the error reaches the caller. Raises no notifications.
+    void LoadFromStream(TStream& stream);
+    // Saves atomically: a temporary file beside the target, flushed, then renamed over it.
+    void SaveToFile(const std::string& fileName);
+    void LoadFromFile(const std::string& fileName);
+    // Copies another storage's events through the data file bytes.
+    void Assign(const TSchedulerStorage& source);
+
+    // --- Listeners ------------------------------------------------------------------------
+    // Adds a listener unless already present; not owned. Listeners are told last-registered
+    // first.
+    void AddListener(ISchedulerStorageListener* listener);
+    void RemoveListener(ISchedulerStorageListener* listener);
+
+    // --- Notifications --------------------------------------------------------------------
+    TSchedulerNotificationEvent OnEventInserted;
+    TSchedulerNotificationEvent OnEventModified;
+    TSchedulerNotificationEvent OnEventDeleted;
+    const TSchedulerFilterEventEvent& OnFilterEvent() const { return onFilterEvent_; }
+    // Assigning a filter sends StorageChanged, since what the views show depends on it.
+    void SetOnFilterEvent(TSchedulerFilterEventEvent handler);
+
+    // --- Settings and parts ---------------------------------------------------------------
+    TSchedulerReminders& Reminders() const { return *reminders_; }
+    // When on, every posting writes ActualStart/ActualFinish (off by default).
+    bool UseActualTimeRange = false;
+    bool StoreUsingGlobalTime() const { return storeUsingGlobalTime_; }
+    // The engine has no time-zone source: the caller passes the current zone's offset
+    // (days), which becomes the time bias while the setting is on.
+    void SetStoreUsingGlobalTime(bool on, double timeZoneOffsetDays = 0.0);
+    // Days added to Start, Finish and ReminderDate when they are written.
+    double TimeBias() const { return timeBias_; }
+    bool IsRecurrenceAvailable() const { return true; }
+
+    // --- Fields ---------------------------------------------------------------------------
+    int FieldCount() const { return static_cast<int>(fieldList_.size()); }
+    // ERangeError for an index out of range.
+    TSchedulerStorageField& Fields(int index) const;
+    // Custom fields follow the internal ones; the program defines none.
+    TSchedulerStorageFields& CustomFields() { return *customFields_; }
+    TSchedulerStorageFields& InternalFields() { return *internalFields_; }
+
+    // --- Record store ---------------------------------------------------------------------
+    TSchedulerStorageDataController& DataController() { return dataController_; }
+    const TSchedulerStorageDataController& DataController() const { return dataController_; }
+    // Row value, with the lost-row marker and negative rows reading Null.
+    TValue GetValue(int recordIndex, int field) const;
+    // Row write; a write to the lost-row marker is dropped.
+    void SetValue(int recordIndex, int field, const TValue& value);
+
+private:
+    friend class TSchedulerEvent;
+    friend class TSchedulerStorageField;
+
+    // Operations of the event objects.
+    void PostEvent(TSchedulerEvent& event);
+    void PostEditing(TSchedulerEvent& event);
+    void PostFieldValue(TSchedulerEvent& event, int field);
+    void DeleteEvent(int listIndex);
+    void EventCancelled(TSchedulerEvent& event);
+    // An event that is being freed leaves the lists (unless the list frees it).
+    void UnlinkEvent(TSchedulerEvent& event);
+    bool IsPending(const TSchedulerEvent& event) const;
+    void SetLastEditedEvent(TSchedulerEvent* event) { lastEditedEvent_ = event; }
+
+    void RegisterField(TSchedulerStorageField& field);
+    void UnregisterField(TSchedulerStorageField& field);
+    void RenumberFields();
+
+    void DataChanged();
+    void RebuildEvents();
+    void LinkPatterns();
+    void RebuildIdIndex();
+    void StartReminderTimer();
+    void SendStorageChanged();
+    void RenumberEvents(int from);
+    void FreeAllEvents();
+    bool RaiseNotification(const TSchedulerNotificationEvent& handler, TSchedulerEvent& event);
+
+    TEngineContext context_;
+    TSchedulerStorageDataController dataController_;
+    std::unique_ptr<TSchedulerStorageFields> internalFields_;
+    std::unique_ptr<TSchedulerStorageFields> customFields_;
+    std::vector<TSchedulerStorageField*> fieldList_;
+    bool locked_ = false;
+    bool deleting_ = false;
+    bool destroying_ = false;
+    std::vector<ISchedulerStorageListener*> listeners_;
+    std::unique_ptr<TSchedulerReminders> reminders_;
+    bool storeUsingGlobalTime_ = false;
+    double timeBias_ = 0.0;
+    std::uint64_t startTimer_ = 0;
+    TSchedulerFilterEventEvent onFilterEvent_;
+    std::vector<int> deletedRows_;
+    std::vector<TSchedulerEvent*> events_;
+    TSchedulerEvent* lastEditedEvent_ = nullptr;
+    std::vector<TSchedulerEvent*> pending_;
+    int updateLevel_ = 0;
+    // ID look-up: (ID, list position) sorted by ID then position, covering the first
+    // idIndexCount_ events of the list; valid until an event leaves the list.
+    std::vector<std::pair<std::int32_t, int>> idIndex_;
+    int idIndexCount_ = 0;
+    bool idIndexValid_ = false;
+};
+
+}  // namespace pb
