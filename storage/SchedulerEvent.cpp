@@ -1,0 +1,500 @@
+#include "storage/SchedulerEvent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "common/Errors.h"
+#include "recurrence/PatternActualRange.h"
+#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "reminders/SchedulerReminders.h"
+#include "storage/ResourceIdPacking.h"
+#include "storage/SchedulerStorage.h"
+#include "storage/UpdateGuards.h"
+
+namespace pb {
+
+namespace {
+
+std::int32_t IntegerOr(const TValue& value, std::int32_t fallback) {
+    return value.IsNull() ? fallback : value.AsInteger();
+}
+
+std::string TextOf(const TValue& value) {
+    return value.IsNull() ? std::string() : value.AsString();
+}
+
+// Date-times that are not finite would poison every later comparison and day number.
+TDateTime CheckedTime(TDateTime value) {
+    if (!std::isfinite(value))
+        throw EConvertError("Invalid date-time value");
+    return value;
+}
+
+constexpr double kFiveMinutes = 5.0 / kMinutesPerDay;
+
+}  // namespace
+
+TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage)
+    : storage_(&storage), recurrenceInfo_(std::make_unique<TSchedulerEventRecurrenceInfo>(*this)) {}
+
+TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage, int recordIndex)
+    : TSchedulerEvent(storage) {
+    SetRecordIndex(recordIndex);
+}
+
+TSchedulerEvent::~TSchedulerEvent() {
+    if (freeingByList_ || isControlEvent_)
+        return;
+    // A freed exception must not stay in its pattern's chain, and a freed pattern must not
+    // stay the pattern of its exceptions: either would dangle until the next rebuild.
+    if (patternLink_) {
+        for (TSchedulerEvent** link = &patternLink_->chainNext_; *link;
+             link = &(*link)->chainNext_) {
+            if (*link == this) {
+                *link = chainNext_;
+                break;
+            }
+        }
+    } else {
+        for (TSchedulerEvent* e = chainNext_; e; e = e->chainNext_)
+            if (e->patternLink_ == this)
+                e->patternLink_ = nullptr;
+    }
+    storage_->UnlinkEvent(*this);
+}
+
+void TSchedulerEvent::InitDefaults() {
+    const TSchedulerReminders& reminders = storage_->Reminders();
+    TEditingGuard editing(*this);
+    SetValue(fiCaption, TValue(std::string()));
+    SetValue(fiEventType, TValue(std::int32_t{etSingle}));
+    SetValue(fiLabelColor, TValue(kDefaultLabelColor));
+    SetValue(fiLocation, TValue(std::string()));
+    SetValue(fiMessage, TValue(std::string()));
+    std::int32_t options = eoReserved2 | (reminders.DefaultReminder ? eoReminder : 0);
+    SetValue(fiOptions, TValue(options));
+    cachedOptions_ = options;
+    SetValue(fiRecurrenceIndex, TValue(std::int32_t{-1}));
+    SetValue(fiReminderMinutesBeforeStart, TValue(reminders.DefaultMinutesBeforeStart()));
+    SetStart(storage_->Context().Clock->Now());
+    SetDuration(kFiveMinutes);
+    SetState(esBusy);
+    // After Start: the reset pattern repeats on the start's weekday.
+    recurrenceInfo_->ResetPattern();
+}
+
+// --- Values -------------------------------------------------------------------------------
+
+void TSchedulerEvent::CheckField(int field) const {
+    if (field < 0 || field >= storage_->FieldCount())
+        throw ERangeError("Field index out of range: " + std::to_string(field));
+}
+
+TValue TSchedulerEvent::GetValue(int field) const {
+    CheckField(field);
+    if (editLevel_ > 0 && static_cast<std::size_t>(field) < editBuffer_.size())
+        return editBuffer_[field];
+    return storage_->GetValue(recordIndex_, field);
+}
+
+void TSchedulerEvent::SetValue(int field, const TValue& value) {
+    CheckField(field);
+    if (recordIndex_ == kLostRecordIndex)
+        return;
+    TValue normalized = storage_->Fields(field).ValueTypeClass().Normalize(value);
+    TValue current = GetValue(field);
+    if (current.Kind() == normalized.Kind() && current == normalized)
+        return;
+    modified_ = true;
+    const TSchedulerStorageDataController& store = storage_->DataController();
+    int rowCount = store.RecordCount();
+    {
+        TEditingGuard editing(*this);
+        if (static_cast<std::size_t>(field) >= editBuffer_.size()) {
+            // A field added while the bracket was open.
+            for (int i = static_cast<int>(editBuffer_.size()); i <= field; ++i)
+                editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+        }
+        editBuffer_[field] = std::move(normalized);
+    }
+    if (store.RecordCount() != rowCount)
+        CheckRowStillPresent();
+}
+
+double TSchedulerEvent::TimeBias() const {
+    return storage_->TimeBias();
+}
+
+TValue TSchedulerEvent::ID() const {
+    if (recordIndex_ >= 0)
+        return TValue(storage_->DataController().RecordId(recordIndex_));
+    if (recordIndex_ == kLostRecordIndex)
+        return cachedID_;
+    throw EInvalidDataControllerOperation(kRecordIndexOutOfRange);
+}
+
+std::string TSchedulerEvent::Caption() const {
+    return TextOf(GetValue(fiCaption));
+}
+std::string TSchedulerEvent::Location() const {
+    return TextOf(GetValue(fiLocation));
+}
+std::string TSchedulerEvent::Message() const {
+    return TextOf(GetValue(fiMessage));
+}
+
+std::int32_t TSchedulerEvent::EventType() const {
+    return IntegerOr(GetValue(fiEventType), etSingle);
+}
+
+std::int32_t TSchedulerEvent::LabelColor() const {
+    return IntegerOr(GetValue(fiLabelColor), kDefaultLabelColor);
+}
+
+std::int32_t TSchedulerEvent::Options() const {
+    if (!cacheValid_)
+        FillCache();
+    return cachedOptions_;
+}
+
+TValue TSchedulerEvent::ParentID() const {
+    TValue value = GetValue(fiParentID);
+    return value.IsNull() ? TValue(kNullParentID) : value;
+}
+
+std::int32_t TSchedulerEvent::RecurrenceIndex() const {
+    return IntegerOr(GetValue(fiRecurrenceIndex), 0);
+}
+
+std::int32_t TSchedulerEvent::ReminderMinutesBeforeStart() const {
+    return IntegerOr(GetValue(fiReminderMinutesBeforeStart), kNullReminderMinutes);
+}
+
+std::int32_t TSchedulerEvent::State() const {
+    return IntegerOr(GetValue(fiState), esFree);
+}
+
+TValue TSchedulerEvent::ResourceID() const {
+    return UnpackResourceID(GetValue(fiResourceID));
+}
+
+TDateTime TSchedulerEvent::Start() const {
+    if (!cacheValid_)
+        FillCache();
+    return cachedStart_;
+}
+
+TDateTime TSchedulerEvent::Finish() const {
+    if (!cacheValid_)
+        FillCache();
+    return cachedFinish_;
+}
+
+TDateTime TSchedulerEvent::ReminderDate() const {
+    TValue value = GetValue(fiReminderDate);
+    return value.IsNull() ? Start() : value.AsDouble() - TimeBias();
+}
+
+std::int32_t TSchedulerEvent::ActualStart() const {
+    return IntegerOr(GetValue(fiActualStart), 0);
+}
+
+std::int32_t TSchedulerEvent::ActualFinish() const {
+    return IntegerOr(GetValue(fiActualFinish), 0);
+}
+
+std::string TSchedulerEvent::RecurrenceInfoBytes() const {
+    TValue value = GetValue(fiRecurrenceInfo);
+    // Anything but text reads as "no pattern stored" (the absent pattern), never an error.
+    if (value.Kind() == vkString)
+        return value.StringRef();
+    if (value.Kind() == vkWideString)
+        return value.AsString();
+    return std::string();
+}
+
+TDateTime TSchedulerEvent::ReadStoredTime(int field) const {
+    TValue value = GetValue(field);
+    return value.IsNull() ? 0.0 : value.AsDouble() - TimeBias();
+}
+
+void TSchedulerEvent::FillCache() const {
+    TDateTime start = ReadStoredTime(fiStart);
+    TDateTime finish = ReadStoredTime(fiFinish);
+    TValue options = GetValue(fiOptions);
+    std::int32_t optionBits;
+    if (!options.IsNull())
+        optionBits = options.AsInteger();
+    else if (patternLink_ && EventType() != etPattern)
+        optionBits = patternLink_->Options();
+    else
+        optionBits = 0;
+    cachedStart_ = start;
+    cachedFinish_ = finish;
+    cachedStartDay_ = DayNumber(start);
+    cachedOptions_ = optionBits;
+    cacheValid_ = true;
+}
+
+TDateTime TSchedulerEvent::Duration() const {
+    return TruncToMinute(Finish() - Start());
+}
+
+bool TSchedulerEvent::IsRecurring() const {
+    std::int32_t type = EventType();
+    return type >= etPattern && type <= etChangedOccurrence;
+}
+
+bool TSchedulerEvent::IsNewEvent() const {
+    return recordIndex_ == -1 && storage_->IsPending(*this);
+}
+
+bool TSchedulerEvent::IsDayEvent(int day) const {
+    if (!cacheValid_)
+        FillCache();
+    double d = day;
+    return (cachedStartDay_ <= day && d < cachedFinish_) ||
+           (day == cachedStartDay_ && d == cachedFinish_);
+}
+
+bool TSchedulerEvent::IntersectsDays(int from, int to) const {
+    return !(to < ActualStart() || ActualFinish() < from);
+}
+
+// --- Typed writes --------------------------------------------------------------------------
+
+void TSchedulerEvent::SetResourceID(const TValue& id) {
+    SetValue(fiResourceID, PackResourceID(id));
+}
+
+void TSchedulerEvent::SetStart(TDateTime value) {
+    TDateTime start = TruncToMinute(CheckedTime(value));
+    if (!cacheValid_)
+        FillCache();
+    cachedStart_ = start;
+    cachedStartDay_ = DayNumber(start);
+    SetValue(fiStart, TValue::Date(TimeBias() + start));
+    SetReminderDate(start - ReminderMinutesBeforeStart() / kMinutesPerDay);
+}
+
+void TSchedulerEvent::SetFinish(TDateTime value) {
+    TDateTime finish = TruncToMinute(CheckedTime(value));
+    if (!cacheValid_)
+        FillCache();
+    cachedFinish_ = finish;
+    SetValue(fiFinish, TValue::Date(TimeBias() + finish));
+}
+
+void TSchedulerEvent::SetDuration(TDateTime duration) {
+    SetFinish(Start() + duration);
+}
+
+void TSchedulerEvent::MoveTo(TDateTime start) {
+    TEditingGuard editing(*this);
+    TDateTime duration = Duration();
+    SetStart(start);
+    SetDuration(duration);
+}
+
+void TSchedulerEvent::SetReminderDate(TDateTime value) {
+    SetValue(fiReminderDate, TValue::Date(TimeBias() + CheckedTime(value)));
+}
+
+void TSchedulerEvent::SetReminderMinutesBeforeStart(std::int32_t minutes) {
+    if (minutes != ReminderMinutesBeforeStart())
+        SetReminderDate(Start() - minutes / kMinutesPerDay);
+    SetValue(fiReminderMinutesBeforeStart, TValue(minutes));
+}
+
+bool TSchedulerEvent::SetOptionBit(std::int32_t bit, bool on) {
+    std::int32_t options = Options();
+    bool changed = ((options & bit) != 0) != on;
+    options = on ? (options | bit) : (options & ~bit);
+    cachedOptions_ = options;
+    SetValue(fiOptions, TValue(options));
+    return changed;
+}
+
+void TSchedulerEvent::SetAllDayEvent(bool on) {
+    if (!SetOptionBit(eoAllDay, on))
+        return;
+    if (on) {
+        SetStart(DateOf(Start()));
+        if (Start() >= DateOf(Finish()))
+            SetFinish(Start() + 1);
+        else
+            SetFinish(DateOf(Finish()));
+    } else {
+        SetStart(DateOf(Start()) + 1.0 / 3);
+        SetFinish(DateOf(Finish()) + 1.0 / 3 + 1.0 / 48);
+    }
+}
+
+void TSchedulerEvent::SetEventType(std::int32_t type) {
+    if (!storage_->IsRecurrenceAvailable())
+        type = etSingle;
+    std::int32_t previous = EventType();
+    SetValue(fiEventType, TValue(type));
+    if (type == etSingle && previous != etSingle)
+        recurrenceInfo_->ResetPattern();
+}
+
+void TSchedulerEvent::SetRecurrenceInfoBytes(const std::string& bytes) {
+    SetValue(fiRecurrenceInfo, TValue(bytes));
+}
+
+// --- Editing and life cycle ----------------------------------------------------------------
+
+void TSchedulerEvent::BeginEditing() {
+    if (editLevel_ == 0) {
+        int count = storage_->FieldCount();
+        editBuffer_.clear();
+        editBuffer_.reserve(count);
+        for (int i = 0; i < count; ++i)
+            editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+    }
+    ++editLevel_;
+}
+
+void TSchedulerEvent::EndEditing() {
+    if (editLevel_ <= 0)
+        return;
+    struct TCloser {
+        TSchedulerEvent& e;
+        ~TCloser() {
+            if (--e.editLevel_ == 0)
+                std::vector<TValue>().swap(e.editBuffer_);
+        }
+    } closer{*this};
+    // A new event is committed only by Post; an event vetoed on insertion has no row.
+    if (editLevel_ == 1 && modified_ && recordIndex_ != -1)
+        PostEditing();
+}
+
+void TSchedulerEvent::PostEditing() {
+    TSchedulerStorageDataController& store = storage_->DataController();
+    int rowCount = store.RecordCount();
+    storage_->SetLastEditedEvent(this);
+    TStorageUpdateGuard update(*storage_, [&] {
+        if (store.RecordCount() < rowCount)
+            CheckRowStillPresent();
+    });
+    UpdateActualRange();
+    if (recordIndex_ != kLostRecordIndex)
+        storage_->PostEditing(*this);
+}
+
+void TSchedulerEvent::CheckRowStillPresent() {
+    if (recordIndex_ < 0)
+        return;
+    const TSchedulerStorageDataController& store = storage_->DataController();
+    // Rows may have gone under other events only; this event is lost only when its own row
+    // no longer holds its ID.
+    if (recordIndex_ >= store.RecordCount() || !(TValue(store.RecordId(recordIndex_)) == cachedID_))
+        recordIndex_ = kLostRecordIndex;
+}
+
+void TSchedulerEvent::UpdateActualRange() {
+    if (!storage_->UseActualTimeRange)
+        return;
+    TDateTime start = Start();
+    TDateTime finish = Finish();
+    if (EventType() == etPattern)
+        PatternActualRange(*this, start, finish);
+    double bias = TimeBias();
+    SetValue(fiActualStart, TValue(DayNumber(bias + start)));
+    SetValue(fiActualFinish, TValue(DayNumber(bias + finish)));
+}
+
+void TSchedulerEvent::Post() {
+    if (editLevel_ == 1 && IsNewEvent())
+        storage_->PostEvent(*this);
+}
+
+void TSchedulerEvent::Cancel() {
+    modified_ = false;
+    if (editLevel_ != 1)
+        return;
+    editLevel_ = 0;
+    std::vector<TValue>().swap(editBuffer_);
+    storage_->EventCancelled(*this);
+}
+
+void TSchedulerEvent::Assign(const TSchedulerEvent& source) {
+    if (&source == this)
+        return;
+    struct TAssigning {
+        TSchedulerEvent& e;
+        explicit TAssigning(TSchedulerEvent& event) : e(event) { e.assigning_ = true; }
+        ~TAssigning() {
+            e.assigning_ = false;
+            e.cacheValid_ = false;
+        }
+    } assigning(*this);
+    TEditingGuard editing(*this);
+    int count = std::min(storage_->FieldCount(), source.storage_->FieldCount());
+    for (int i = 0; i < count; ++i)
+        SetValue(i, source.GetValue(i));
+    SetStart(source.Start());
+    SetFinish(source.Finish());
+}
+
+void TSchedulerEvent::AssignAttributes(const TSchedulerEvent& source, bool withTimes) {
+    TEditingGuard editing(*this);
+    if (withTimes) {
+        SetStart(source.Start());
+        SetFinish(source.Finish());
+    }
+    SetCaption(source.Caption());
+    SetMessage(source.Message());
+    SetState(source.State());
+    SetLabelColor(source.LabelColor());
+    SetResourceID(source.ResourceID());
+    SetReminder(source.Reminder());
+    SetReminderMinutesBeforeStart(source.ReminderMinutesBeforeStart());
+}
+
+void TSchedulerEvent::Delete() {
+    switch (EventType()) {
+        case etOccurrence: {
+            TStorageUpdateGuard update(*storage_);
+            TSchedulerEvent* exception = storage_->CreateEvent();
+            exception->Assign(*this);
+            exception->SetParentID(ID());
+            exception->SetEventType(etDeletedOccurrence);
+            break;  // posted when the update ends
+        }
+        case etChangedOccurrence:
+            SetEventType(etDeletedOccurrence);
+            break;
+        default:
+            storage_->DeleteEvent(listIndex_);
+            break;
+    }
+}
+
+void TSchedulerEvent::RemoveRecurrence() {
+    if (EventType() != etPattern)
+        return;
+    {
+        TStorageUpdateGuard update(*storage_);
+        for (TSchedulerEvent* exception = chainNext_; exception;) {
+            TSchedulerEvent* next = exception->chainNext_;
+            storage_->DeleteEvent(exception->listIndex_);
+            exception = next;
+        }
+    }
+    SetEventType(etSingle);
+}
+
+void TSchedulerEvent::SetRecordIndex(int recordIndex) {
+    recordIndex_ = recordIndex;
+    cachedID_ =
+        recordIndex >= 0 ? TValue(storage_->DataController().RecordId(recordIndex)) : TValue();
+    cacheValid_ = false;
+    chainNext_ = nullptr;
+}
+
+}  // namespace pb

@@ -1,0 +1,517 @@
+#include "storage/SchedulerStorage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <unordered_map>
+
+#include "common/Errors.h"
+#include "reminders/SchedulerReminders.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorageListener.h"
+#include "storage/UpdateGuards.h"
+
+namespace pb {
+
+namespace {
+
+constexpr std::int64_t kReminderStartDelayMs = 100;
+
+bool IntegerId(const TValue& value, std::int32_t& id) {
+    if (value.Kind() != vkInteger)
+        return false;
+    id = std::get<std::int32_t>(value.Raw());
+    return true;
+}
+
+}  // namespace
+
+TSchedulerStorage::TSchedulerStorage(const TEngineContext& context) : context_(context) {
+    if (!context_.Clock)
+        throw EPocketbellError("A storage needs a clock");
+    locked_ = true;
+    internalFields_ = std::make_unique<TSchedulerStorageFields>(*this);
+    customFields_ = std::make_unique<TSchedulerStorageFields>(*this);
+    reminders_ = std::make_unique<TSchedulerReminders>(*this);
+    dataController_.OnChanged = [this] { FullRefresh(); };
+    for (int i = 0; i < kInternalFieldCount; ++i)
+        internalFields_->Add(EventFieldName(i), EventFieldValueType(i));
+    locked_ = false;
+}
+
+TSchedulerStorage::~TSchedulerStorage() {
+    destroying_ = true;
+    if (startTimer_ && context_.Timers)
+        context_.Timers->StopTimer(startTimer_);
+    startTimer_ = 0;
+    std::vector<ISchedulerStorageListener*> listeners = listeners_;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+        try {
+            (*it)->StorageRemoved(*this);
+        } catch (...) {
+            // Destruction goes on; a listener's failure must not leak the events.
+        }
+    }
+    reminders_.reset();
+    FreeAllEvents();
+    customFields_.reset();
+    internalFields_.reset();
+}
+
+void TSchedulerStorage::FreeAllEvents() {
+    std::vector<TSchedulerEvent*> events;
+    events.swap(events_);
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    lastEditedEvent_ = nullptr;
+    idIndexValid_ = false;
+    for (TSchedulerEvent* event : events) {
+        event->freeingByList_ = true;
+        delete event;
+    }
+}
+
+// --- Events -------------------------------------------------------------------------------
+
+TSchedulerEvent& TSchedulerStorage::Events(int index) const {
+    if (index < 0 || index >= EventCount())
+        throw ERangeError("List index out of bounds (" + std::to_string(index) + ")");
+    return *events_[index];
+}
+
+TSchedulerEvent* TSchedulerStorage::GetEventByID(const TValue& id) const {
+    if (id.IsNumeric() && !idIndexValid_) {
+        // fall through to the scan below
+    } else if (id.IsNumeric()) {
+        double number = id.AsDouble();
+        if (!(number >= -2147483648.0 && number <= 2147483647.0) || std::trunc(number) != number)
+            return nullptr;  // no record ID can equal it
+        std::int32_t key = static_cast<std::int32_t>(number);
+        auto it = std::lower_bound(idIndex_.begin(), idIndex_.end(), std::make_pair(key, -1));
+        if (it != idIndex_.end() && it->first == key)
+            return events_[it->second];
+        // Events appended since the index was built (posted inside an open update).
+        for (std::size_t i = idIndexCount_; i < events_.size(); ++i) {
+            std::int32_t eventId;
+            if (events_[i]->recordIndex_ != -1 && IntegerId(events_[i]->cachedID_, eventId) &&
+                eventId == key)
+                return events_[i];
+        }
+        return nullptr;
+    }
+    for (TSchedulerEvent* event : events_)
+        if (event->recordIndex_ != -1 && event->cachedID_ == id)
+            return event;
+    return nullptr;
+}
+
+TSchedulerEvent* TSchedulerStorage::CreateEvent() {
+    auto event = std::make_unique<TSchedulerEvent>(*this);
+    event->BeginEditing();
+    event->InitDefaults();
+    pending_.push_back(event.get());
+    return event.release();
+}
+
+bool TSchedulerStorage::IsPending(const TSchedulerEvent& event) const {
+    return std::find(pending_.begin(), pending_.end(), &event) != pending_.end();
+}
+
+void TSchedulerStorage::UnlinkEvent(TSchedulerEvent& event) {
+    if (lastEditedEvent_ == &event)
+        lastEditedEvent_ = nullptr;
+    auto pending = std::find(pending_.begin(), pending_.end(), &event);
+    if (pending != pending_.end())
+        pending_.erase(pending);
+    int position = event.listIndex_;
+    if (position < 0 || position >= EventCount() || events_[position] != &event) {
+        auto it = std::find(events_.begin(), events_.end(), &event);
+        if (it == events_.end())
+            return;
+        position = static_cast<int>(it - events_.begin());
+    }
+    events_.erase(events_.begin() + position);
+    idIndexValid_ = false;
+    RenumberEvents(position);
+}
+
+void TSchedulerStorage::RenumberEvents(int from) {
+    for (int i = std::max(from, 0); i < EventCount(); ++i)
+        events_[i]->listIndex_ = i;
+}
+
+// --- Update brackets ----------------------------------------------------------------------
+
+void TSchedulerStorage::BeginUpdate() {
+    ++updateLevel_;
+    dataController_.BeginUpdate();
+}
+
+void TSchedulerStorage::EndUpdate() {
+    if (updateLevel_ <= 0)
+        return;
+    std::exception_ptr error;
+    if (updateLevel_ == 1) {
+        try {
+            // An event whose editing level is not 1 cannot be posted; it stays pending (its
+            // own Post can commit it later) and the loop moves on to the others.
+            for (;;) {
+                auto last = std::find_if(pending_.rbegin(), pending_.rend(),
+                                         [](TSchedulerEvent* e) { return e->editLevel_ == 1; });
+                if (last == pending_.rend())
+                    break;
+                TStorageUpdateGuard nested(*this);
+                (*last)->Post();
+            }
+            if (!deletedRows_.empty()) {
+                std::vector<int> rows;
+                rows.swap(deletedRows_);
+                std::sort(rows.begin(), rows.end());
+                rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+                dataController_.DeleteRecords(rows);
+            }
+        } catch (...) {
+            error = std::current_exception();
+            deletedRows_.clear();
+        }
+    }
+    --updateLevel_;
+    if (error) {
+        try {
+            dataController_.EndUpdate();
+        } catch (...) {
+        }
+        std::rethrow_exception(error);
+    }
+    dataController_.EndUpdate();
+}
+
+void TSchedulerStorage::Clear() {
+    // Collected row indexes would point at other rows once these are gone.
+    deletedRows_.clear();
+    dataController_.Clear();
+}
+
+// --- Rebuild ------------------------------------------------------------------------------
+
+void TSchedulerStorage::FullRefresh() {
+    if (IsLocked())
+        return;
+    locked_ = true;
+    try {
+        RebuildEvents();
+    } catch (...) {
+        locked_ = false;
+        SendStorageChanged();
+        throw;
+    }
+    locked_ = false;
+    SendStorageChanged();
+}
+
+void TSchedulerStorage::RebuildEvents() {
+    reminders_->StopTimers();
+    if (updateLevel_ > 0)
+        return;
+
+    // Old events by ID. Rows keep their order from one rebuild to the next, so both the old
+    // list and the rows are usually already in ascending ID order: a merge walk then finds
+    // each event in constant time, and only rows out of order fall back to a binary search.
+    std::vector<std::pair<std::int32_t, TSchedulerEvent*>> old;
+    std::vector<TSchedulerEvent*> unmatched;
+    old.reserve(events_.size());
+    for (TSchedulerEvent* event : events_) {
+        std::int32_t id;
+        if (event->recordIndex_ != -1 && IntegerId(event->cachedID_, id))
+            old.emplace_back(id, event);
+        else
+            unmatched.push_back(event);
+    }
+    auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(old.begin(), old.end(), byId))
+        std::stable_sort(old.begin(), old.end(), byId);
+
+    const int rowCount = dataController_.RecordCount();
+    std::vector<TSchedulerEvent*> rebuilt(rowCount, nullptr);
+    std::size_t cursor = 0;
+    bool ascending = false;
+    std::int32_t previousId = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        std::int32_t id = dataController_.RecordId(row);
+        std::size_t position;
+        if (!ascending || id > previousId) {
+            while (cursor < old.size() && old[cursor].first < id)
+                ++cursor;
+            position = cursor;
+        } else {
+            position = static_cast<std::size_t>(
+                std::lower_bound(old.begin(), old.end(), std::make_pair(id, nullptr), byId) -
+                old.begin());
+        }
+        ascending = true;
+        previousId = id;
+        TSchedulerEvent* event = nullptr;
+        for (; position < old.size() && old[position].first == id; ++position) {
+            if (old[position].second) {
+                event = old[position].second;
+                old[position].second = nullptr;
+                break;
+            }
+        }
+        if (event)
+            event->SetRecordIndex(row);
+        else
+            event = new TSchedulerEvent(*this, row);
+        event->patternLink_ = nullptr;
+        rebuilt[row] = event;
+    }
+
+    for (auto& entry : old)
+        if (entry.second)
+            unmatched.push_back(entry.second);
+    events_.swap(rebuilt);
+    for (TSchedulerEvent* event : unmatched) {
+        if (event == lastEditedEvent_)
+            lastEditedEvent_ = nullptr;
+        event->freeingByList_ = true;
+        delete event;
+    }
+    RenumberEvents(0);
+    LinkPatterns();
+    RebuildIdIndex();
+    StartReminderTimer();
+}
+
+void TSchedulerStorage::LinkPatterns() {
+    // Each pattern's chain lists its exceptions in reverse list order. Looking patterns up
+    // by ID keeps this linear instead of comparing every pattern with every event.
+    std::unordered_map<std::int32_t, TSchedulerEvent*> patterns;
+    for (TSchedulerEvent* event : events_) {
+        std::int32_t id;
+        if (event->EventType() == etPattern && IntegerId(event->cachedID_, id))
+            patterns[id] = event;  // with repeated IDs the last pattern in the list wins
+    }
+    if (patterns.empty())
+        return;
+    for (TSchedulerEvent* event : events_) {
+        std::int32_t type = event->EventType();
+        if (type != etDeletedOccurrence && type != etChangedOccurrence)
+            continue;
+        std::int32_t parent;
+        if (!IntegerId(GetValue(event->recordIndex_, fiParentID), parent))
+            continue;
+        auto it = patterns.find(parent);
+        if (it == patterns.end())
+            continue;
+        TSchedulerEvent* pattern = it->second;
+        event->patternLink_ = pattern;
+        event->chainNext_ = pattern->chainNext_;
+        pattern->chainNext_ = event;
+    }
+}
+
+void TSchedulerStorage::RebuildIdIndex() {
+    idIndex_.clear();
+    idIndex_.reserve(events_.size());
+    for (int i = 0; i < EventCount(); ++i) {
+        std::int32_t id;
+        if (events_[i]->recordIndex_ >= 0 && IntegerId(events_[i]->cachedID_, id))
+            idIndex_.emplace_back(id, i);
+    }
+    // Sorted by ID, then by list position, so the first match is the first in list order.
+    if (!std::is_sorted(idIndex_.begin(), idIndex_.end()))
+        std::sort(idIndex_.begin(), idIndex_.end());
+    idIndex_.shrink_to_fit();
+    idIndexCount_ = EventCount();
+    idIndexValid_ = true;
+}
+
+void TSchedulerStorage::StartReminderTimer() {
+    if (!reminders_->Active || startTimer_ != 0 || !context_.Timers)
+        return;
+    startTimer_ = context_.Timers->StartTimer(kReminderStartDelayMs, false, [this] {
+        TTimerId id = startTimer_;
+        startTimer_ = 0;
+        context_.Timers->StopTimer(id);
+        if (reminders_->Active)
+            reminders_->Check();
+    });
+}
+
+// --- Posting and deleting -----------------------------------------------------------------
+
+bool TSchedulerStorage::RaiseNotification(const TSchedulerNotificationEvent& handler,
+                                          TSchedulerEvent& event) {
+    if (!handler)
+        return false;
+    bool handled = false;
+    handler(*this, event, handled);
+    return handled;
+}
+
+void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
+    TStorageUpdateGuard update(*this);
+    if (event.recordIndex_ != -1 || !IsPending(event))
+        return;
+    pending_.erase(std::find(pending_.begin(), pending_.end(), &event));
+    events_.push_back(&event);
+    event.listIndex_ = EventCount() - 1;
+    if (RaiseNotification(OnEventInserted, event))
+        return;  // no row: the event goes at the next rebuild
+    int rowCount = dataController_.RecordCount();
+    dataController_.AppendRecord();
+    if (dataController_.RecordCount() > rowCount) {
+        event.SetRecordIndex(rowCount);
+        event.EndEditing();
+        if (event.recordIndex_ >= 0)
+            event.cachedID_ = TValue(dataController_.RecordId(event.recordIndex_));
+    }
+}
+
+void TSchedulerStorage::PostEditing(TSchedulerEvent& event) {
+    if (!event.assigning_ && RaiseNotification(OnEventModified, event))
+        return;
+    TStorageUpdateGuard update(*this);
+    for (int i = 0; i < FieldCount(); ++i)
+        PostFieldValue(event, i);
+}
+
+void TSchedulerStorage::PostFieldValue(TSchedulerEvent& event, int field) {
+    if (static_cast<std::size_t>(field) >= event.editBuffer_.size())
+        return;
+    const TValue& value = event.editBuffer_[field];
+    if (event.patternLink_ && IsPatternSharedField(field) &&
+        event.EventType() == etChangedOccurrence) {
+        // A changed occurrence keeps Null, and so inherits from its pattern, for every
+        // shared value equal to the pattern's.
+        TValue patternValue = GetValue(event.patternLink_->recordIndex_, field);
+        TValue own = GetValue(event.recordIndex_, field);
+        if (!(!(value == patternValue) || (!(value == own) && !own.IsNull())))
+            return;
+    }
+    SetValue(event.recordIndex_, field, value);
+}
+
+void TSchedulerStorage::DeleteEvent(int listIndex) {
+    TSchedulerEvent* event = &Events(listIndex);
+    if (IsLocked() || deleting_)
+        return;
+    if (RaiseNotification(OnEventDeleted, *event))
+        return;
+    deleting_ = true;
+    struct TDeleting {
+        TSchedulerStorage& s;
+        int from;
+        ~TDeleting() { s.deleting_ = false; }
+    } deleting{*this, listIndex};
+    TStorageUpdateGuard update(*this);
+    if (event->recordIndex_ >= 0)
+        deletedRows_.push_back(event->recordIndex_);
+    if (event->EventType() == etPattern) {
+        for (TSchedulerEvent* exception = event->chainNext_; exception;) {
+            TSchedulerEvent* next = exception->chainNext_;
+            bool ignored = false;
+            if (OnEventDeleted)
+                OnEventDeleted(*this, *exception, ignored);
+            if (exception->recordIndex_ >= 0)
+                deletedRows_.push_back(exception->recordIndex_);
+            delete exception;
+            exception = next;
+        }
+    }
+    delete event;
+}
+
+void TSchedulerStorage::EventCancelled(TSchedulerEvent&) {
+    SendStorageChanged();
+}
+
+// --- Row values ---------------------------------------------------------------------------
+
+TValue TSchedulerStorage::GetValue(int recordIndex, int field) const {
+    if (recordIndex < 0) {
+        if (field < 0 || field >= FieldCount())
+            throw ERangeError("Field index out of range: " + std::to_string(field));
+        return TValue();
+    }
+    return dataController_.GetValue(recordIndex, field);
+}
+
+void TSchedulerStorage::SetValue(int recordIndex, int field, const TValue& value) {
+    if (recordIndex < 0)
+        return;
+    dataController_.SetValue(recordIndex, field, value);
+}
+
+// --- Listeners and settings ---------------------------------------------------------------
+
+void TSchedulerStorage::AddListener(ISchedulerStorageListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void TSchedulerStorage::RemoveListener(ISchedulerStorageListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void TSchedulerStorage::SendStorageChanged() {
+    if (updateLevel_ > 0 || IsLocked())
+        return;
+    // A listener may unregister itself, or another one, while it is told.
+    std::vector<ISchedulerStorageListener*> listeners = listeners_;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        if (std::find(listeners_.begin(), listeners_.end(), *it) != listeners_.end())
+            (*it)->StorageChanged(*this);
+}
+
+void TSchedulerStorage::SetOnFilterEvent(TSchedulerFilterEventEvent handler) {
+    onFilterEvent_ = std::move(handler);
+    SendStorageChanged();
+}
+
+void TSchedulerStorage::SetStoreUsingGlobalTime(bool on, double timeZoneOffsetDays) {
+    storeUsingGlobalTime_ = on;
+    timeBias_ = on ? timeZoneOffsetDays : 0.0;
+    for (TSchedulerEvent* event : events_)
+        event->cacheValid_ = false;
+    SendStorageChanged();
+}
+
+// --- Fields -------------------------------------------------------------------------------
+
+TSchedulerStorageField& TSchedulerStorage::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw ERangeError("Field index out of range: " + std::to_string(index));
+    return *fieldList_[index];
+}
+
+void TSchedulerStorage::RegisterField(TSchedulerStorageField& field) {
+    fieldList_.push_back(&field);
+    try {
+        int column = dataController_.AddColumn(TStringValueType::Instance());
+        dataController_.SetColumnValueType(column, field.ValueTypeClass());
+    } catch (...) {
+        fieldList_.pop_back();
+        throw;
+    }
+    RenumberFields();
+    SendStorageChanged();
+}
+
+void TSchedulerStorage::UnregisterField(TSchedulerStorageField& field) {
+    auto it = std::find(fieldList_.begin(), fieldList_.end(), &field);
+    if (it == fieldList_.end())
+        return;
+    dataController_.RemoveColumn(static_cast<int>(it - fieldList_.begin()));
+    fieldList_.erase(it);
+    RenumberFields();
+    SendStorageChanged();
+}
+
+void TSchedulerStorage::RenumberFields() {
+    for (int i = 0; i < FieldCount(); ++i)
+        fieldList_[i]->index_ = i;
+}
+
+}  // namespace pb
