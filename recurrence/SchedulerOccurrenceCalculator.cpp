@@ -1,0 +1,169 @@
+#include "recurrence/SchedulerOccurrenceCalculator.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/EngineContext.h"
+#include "storage/EventFields.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb {
+
+namespace {
+
+// The first day past a finish limit: occurrences on days before it are within the limit
+// (the limit is a date-time, compared with whole days).
+std::int64_t FirstDayAfter(TDateTime limit) {
+    const double next = std::floor(limit) + 1.0;
+    if (!(next <= static_cast<double>(kMaxDayNumber) + 1.0))
+        return static_cast<std::int64_t>(kMaxDayNumber) + 1;
+    if (next < kMinDayNumber)
+        return kMinDayNumber;
+    return static_cast<std::int64_t>(next);
+}
+
+}  // namespace
+
+TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern,
+                                                               TDateTime rangeStart,
+                                                               TDateTime rangeFinish)
+    : fPattern(pattern), fRule(pattern), fRangeStart(rangeStart), fRangeFinish(rangeFinish) {
+    fLastIndex = static_cast<std::int64_t>(pattern.OccurrenceCount) - 1;
+    fFinishLimit = pattern.OccurrenceCount == 0 ? pattern.EndDate : rangeFinish;
+    fStartTime = pattern.Start - DateOf(pattern.Start);
+    fFinishOffset = (pattern.Start + pattern.Duration) - DateOf(pattern.Start);
+    Restart();
+}
+
+TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TSchedulerEvent* event,
+                                                               TDateTime rangeStart,
+                                                               TDateTime rangeFinish)
+    : TSchedulerOccurrenceCalculator(PatternOf(event), rangeStart, rangeFinish) {
+    fEvent = event;
+}
+
+TOccurrencePattern TSchedulerOccurrenceCalculator::PatternOf(const TSchedulerEvent* event) {
+    // The fields come from the event's own pattern bytes; the series start and duration from
+    // the pattern an occurrence or exception belongs to.
+    const TSchedulerEvent* source = event;
+    if (event->EventType() != etPattern && event->Pattern() != nullptr)
+        source = event->Pattern();
+    const TFormatSettings* format = event->Storage().Context().Format;
+    return TOccurrencePattern::FromData(TRecurrenceData::Decode(event->RecurrenceInfoBytes()),
+                                        source->Start(), source->Duration(), event->TimeBias(),
+                                        format ? format->StartOfWeek : dSunday);
+}
+
+void TSchedulerOccurrenceCalculator::Restart() {
+    fIndex = -1;
+    fDay = fRule.StartDay();
+    fOccurrenceStart = fPattern.Start;
+    fOccurrenceFinish = fPattern.Start + fPattern.Duration;
+    fAtStart = true;
+}
+
+void TSchedulerOccurrenceCalculator::SetCurrent(std::int64_t index, std::int64_t day) {
+    fIndex = static_cast<int>(index);
+    fDay = day;
+    // Computed from the pattern each time, so no rounding piles up along a long series.
+    fOccurrenceStart = fStartTime + static_cast<double>(day);
+    fOccurrenceFinish = fFinishOffset + static_cast<double>(day);
+    fAtStart = false;
+}
+
+bool TSchedulerOccurrenceCalculator::MayContinue() const {
+    if (fLastIndex >= 0)
+        return fLastIndex > fIndex;
+    return static_cast<double>(fDay) <= fFinishLimit;
+}
+
+bool TSchedulerOccurrenceCalculator::GetNextOccurrence() {
+    if (!fRule.HasStart() || !MayContinue())
+        return false;
+    std::int64_t day = fDay;
+    bool first = fIndex == -1;
+    // Dates before the pattern start are skipped.
+    do {
+        std::int64_t next;
+        if (!(first ? fRule.FirstDate(day, next) : fRule.NextDate(day, next)))
+            return false;
+        first = false;
+        day = next;
+    } while (day < fRule.StartDay());
+    const int index = fIndex;
+    SetCurrent(index, day);
+    const bool result = MayContinue();
+    fIndex = index + 1;
+    return result;
+}
+
+int TSchedulerOccurrenceCalculator::StepFromStart(TDateTime limit, std::int64_t maxSteps) {
+    // Stepping from the start with no count stops at the first occurrence past the limit,
+    // which it leaves as the current one, or stays on the last occurrence the series has.
+    if (maxSteps <= 0 || !fRule.HasStart() || !(static_cast<double>(fDay) <= limit))
+        return 0;
+    std::int64_t within, date;
+    const bool past = fRule.FirstOnOrAfter(FirstDayAfter(limit), within, date);
+    if (maxSteps <= within) {
+        std::int64_t day;
+        fRule.DateOfIndex(maxSteps - 1, day);
+        SetCurrent(maxSteps - 1, day);
+        return static_cast<int>(maxSteps);
+    }
+    if (past) {
+        SetCurrent(within, date);
+    } else if (within > 0) {
+        std::int64_t day;
+        fRule.DateOfIndex(within - 1, day);
+        SetCurrent(within - 1, day);
+    }
+    return static_cast<int>(within);
+}
+
+void TSchedulerOccurrenceCalculator::GoToOccurrence(int n) {
+    const bool atStart = fAtStart;
+    fIndex = -1;
+    fFinishLimit = kFarFutureDay;
+    fLastIndex = -1;
+    if (atStart) {
+        StepFromStart(fFinishLimit, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (!GetNextOccurrence())
+            break;
+}
+
+int TSchedulerOccurrenceCalculator::CountOccurrencesUntil(TDateTime limit) {
+    const bool atStart = fAtStart;
+    fFinishLimit = limit;
+    fIndex = -1;
+    fLastIndex = -1;
+    if (atStart)
+        return StepFromStart(limit, std::numeric_limits<std::int64_t>::max());
+    int count = 0;
+    while (GetNextOccurrence())
+        ++count;
+    return count;
+}
+
+void TSchedulerOccurrenceCalculator::SeekTo(TDateTime date) {
+    Restart();
+    if (!fRule.HasStart() || std::isnan(date))
+        return;
+    std::int64_t index, day;
+    fRule.FirstOnOrAfter(FirstDayAfter(date - 1.0), index, day);
+    if (index > 0 && fRule.DateOfIndex(index - 1, day))
+        SetCurrent(index - 1, day);
+}
+
+bool TSchedulerOccurrenceCalculator::SeekToIndex(std::int64_t k) {
+    std::int64_t day;
+    if (!fRule.HasStart() || !fRule.DateOfIndex(k, day))
+        return false;
+    SetCurrent(k, day);
+    return true;
+}
+
+}  // namespace pb

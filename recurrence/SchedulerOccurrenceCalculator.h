@@ -1,0 +1,89 @@
+#pragma once
+// Turns one recurring series into its occurrences, one at a time and in date order. A
+// short-lived object: create it, step it, read the current occurrence, drop it.
+//
+// Occurrence k (from 0) is the k-th occurrence on or after the date of the pattern start,
+// whatever period is being looked at; exceptions are matched to occurrences by that k.
+#include <cstdint>
+
+#include "common/DateTime.h"
+#include "recurrence/OccurrencePattern.h"
+#include "recurrence/RecurrenceRule.h"
+
+namespace pb {
+
+class TSchedulerEvent;
+
+class TSchedulerOccurrenceCalculator {
+public:
+    // The series of a pattern given field by field. The range start is kept but does not
+    // limit the expansion; the range finish ends a series that has no end of its own.
+    TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern, TDateTime rangeStart,
+                                   TDateTime rangeFinish);
+    // The series of a pattern event, or of the pattern an occurrence or exception belongs
+    // to: the pattern start and duration then come from that pattern.
+    TSchedulerOccurrenceCalculator(const TSchedulerEvent* event, TDateTime rangeStart,
+                                   TDateTime rangeFinish);
+
+    // Advances to the next occurrence. True when there is one; false once the series has
+    // ended by its count, by its end date (an occurrence on the end date's day still counts),
+    // or, for a series with no end, after the range finish. A false step may still have moved
+    // to the first occurrence past the limit. A series that cannot go on (see RecurrenceRule)
+    // returns false without moving.
+    bool GetNextOccurrence();
+    // Restarts the numbering and steps n times from the current occurrence with the finish
+    // limit at 31 December 3999 and the count ignored; stops at the first false step.
+    void GoToOccurrence(int n);
+    // Restarts the numbering with the given finish limit and the count ignored, steps until
+    // a step returns false and returns the number of occurrences found.
+    int CountOccurrencesUntil(TDateTime limit);
+
+    // Moves so that the next GetNextOccurrence yields the first occurrence on or after the
+    // day of date, with its index, exactly as stepping from the pattern start would, but in
+    // time that does not grow with the age of the series. Limits and count stay as they are.
+    void SeekTo(TDateTime date);
+    // Makes occurrence k the current one, as stepping from the pattern start would reach it
+    // (limits and count not applied). False, and nothing changes, when the series has no
+    // occurrence k.
+    bool SeekToIndex(std::int64_t k);
+
+    TDateTime OccurrenceStart() const { return fOccurrenceStart; }
+    TDateTime OccurrenceFinish() const { return fOccurrenceFinish; }
+    int OccurrenceIndex() const { return fIndex; }
+
+    const TSchedulerEvent* Event() const { return fEvent; }
+    TDateTime RangeStart() const { return fRangeStart; }
+    TDateTime RangeFinish() const { return fRangeFinish; }
+    TDateTime FinishLimit() const { return fFinishLimit; }
+    const TOccurrencePattern& Pattern() const { return fPattern; }
+    const TRecurrenceRule& Rule() const { return fRule; }
+
+private:
+    static TOccurrencePattern PatternOf(const TSchedulerEvent* event);
+    bool MayContinue() const;
+    void SetCurrent(std::int64_t index, std::int64_t day);
+    void Restart();
+    int StepFromStart(TDateTime limit, std::int64_t maxSteps);
+
+    const TSchedulerEvent* fEvent = nullptr;
+    TOccurrencePattern fPattern;
+    TRecurrenceRule fRule;
+    TDateTime fRangeStart;
+    TDateTime fRangeFinish;
+    // Index of the last occurrence the count allows: -1 ends by the finish limit, -2 has no
+    // end (also ends by the finish limit, which is then the range finish).
+    std::int64_t fLastIndex;
+    TDateTime fFinishLimit;
+    // Every occurrence keeps the pattern's time of day and duration.
+    TDateTime fStartTime;
+    TDateTime fFinishOffset;
+
+    std::int64_t fDay;  // day of the current occurrence
+    int fIndex = -1;
+    TDateTime fOccurrenceStart;
+    TDateTime fOccurrenceFinish;
+    // Still at the state of creation, where stepping and the closed forms start alike.
+    bool fAtStart = true;
+};
+
+}  // namespace pb
