@@ -156,6 +156,8 @@ public:
     int RecordIndex() const { return recordIndex_; }
     int ListIndex() const { return listIndex_; }
     bool IsLost() const { return recordIndex_ == kLostRecordIndex; }
+    // Has (or, for a copy, stands for) a stored row, so that ID can be read.
+    virtual bool IsStored() const { return recordIndex_ != -1; }
     // For a stored exception: its pattern; for a copy: the pattern it belongs to.
     TSchedulerEvent* Pattern() const { return patternLink_; }
     // The next exception of the same pattern (a pattern: its first exception).

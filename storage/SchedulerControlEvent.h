@@ -1,0 +1,52 @@
+#pragma once
+// TSchedulerControlEvent: a detached run-time copy of an event (or an occurrence of a
+// pattern) that holds its own values. Event lists, the views and the reminder engine work
+// on such copies; nothing written to a copy reaches the storage until the copy's changes
+// are applied. A Null value of a pattern-shared field reads the pattern's value.
+#include <vector>
+
+#include "storage/SchedulerEvent.h"
+
+namespace pb {
+
+class TSchedulerControlEvent : public TSchedulerEvent {
+public:
+    // A new copy: every value Null, no row, then the defaults of a new event.
+    explicit TSchedulerControlEvent(TSchedulerStorage& storage);
+    // A copy of `source`: its values, row, chain link and ID; its pattern link is the
+    // source's when the source is a copy, the source itself when it is a pattern.
+    explicit TSchedulerControlEvent(TSchedulerEvent& source);
+
+    TSchedulerEvent* Source() const { return source_; }
+    bool SourceIsCopy() const { return sourceIsCopy_; }
+    // The pattern this copy belongs to (an occurrence's or an exception's pattern).
+    void SetPattern(TSchedulerEvent* pattern) {
+        patternLink_ = pattern;
+        InvalidateCache();
+    }
+
+    TValue GetValue(int field) const override;
+    // Sets the modified mark and keeps the value; the storage is not touched.
+    void SetValue(int field, const TValue& value) override;
+    double TimeBias() const override { return timeBias_; }
+    // Set by the list that makes the copy.
+    void SetTimeBias(double bias) {
+        timeBias_ = bias;
+        InvalidateCache();
+    }
+    TValue ID() const override;
+    bool IsStored() const override { return recordIndex_ != -1 || !cachedID_.IsNull(); }
+    // A copy has no editing bracket of its own.
+    void BeginEditing() override {}
+    void EndEditing() override {}
+    // An occurrence becomes a stored deleted occurrence; any other copy deletes its source.
+    void Delete() override;
+
+private:
+    bool sourceIsCopy_ = false;
+    TSchedulerEvent* source_ = nullptr;
+    double timeBias_;
+    std::vector<TValue> values_;
+};
+
+}  // namespace pb
