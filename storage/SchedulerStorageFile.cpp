@@ -1,0 +1,110 @@
+// The storage's data file operations: saving, loading with restore on failure, copying.
+#include <exception>
+#include <functional>
+
+#include "common/AtomicFile.h"
+#include "common/FileStream.h"
+#include "common/MemoryStream.h"
+#include "storage/RecordStoreFile.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb {
+
+namespace {
+
+void WriteStore(const TSchedulerStorageDataController& records, TStream& stream) {
+    TWriter writer(stream);
+    WriteRecords(records, writer);
+    writer.FlushBuffer();
+}
+
+void ReadStore(TSchedulerStorageDataController& records, TStream& stream) {
+    TReader reader(stream);
+    ReadRecords(records, reader);
+}
+
+// Notes whether the record store reported a change while it is alive, passing the report on.
+class TChangeWatch {
+public:
+    explicit TChangeWatch(TSchedulerStorageDataController& records)
+        : records_(records), previous_(records.OnChanged) {
+        records_.OnChanged = [this] {
+            reported_ = true;
+            if (previous_)
+                previous_();
+        };
+    }
+    ~TChangeWatch() { records_.OnChanged = previous_; }
+    bool Reported() const { return reported_; }
+
+private:
+    TSchedulerStorageDataController& records_;
+    std::function<void()> previous_;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+void TSchedulerStorage::SaveToStream(TStream& stream) {
+    WriteStore(dataController_, stream);
+}
+
+void TSchedulerStorage::LoadFromStream(TStream& stream) {
+    TMemoryStream backup;
+    WriteStore(dataController_, backup);
+
+    std::exception_ptr error;
+    {
+        TChangeWatch watch(dataController_);
+        BeginUpdate();
+        try {
+            Clear();
+            ReadStore(dataController_, stream);
+        } catch (...) {
+            error = std::current_exception();
+            try {
+                Clear();
+                backup.SetPosition(0);
+                ReadStore(dataController_, backup);
+            } catch (...) {
+                // The backup was written by this storage a moment ago; should even that fail
+                // (memory), the caller still learns why the load failed.
+            }
+        }
+        // Listeners hear of every load, even one that changed no row (an empty storage and
+        // an empty file, or a refused header over an empty storage).
+        auto finish = [&] {
+            EndUpdate();
+            if (!watch.Reported() && !IsUpdating())
+                FullRefresh();
+        };
+        if (!error) {
+            finish();
+            return;
+        }
+        try {
+            finish();
+        } catch (...) {
+            // The load's own error is the one the caller must see.
+        }
+    }
+    std::rethrow_exception(error);
+}
+
+void TSchedulerStorage::SaveToFile(const std::string& fileName) {
+    SaveFileAtomically(fileName, [this](TStream& stream) { SaveToStream(stream); });
+}
+
+void TSchedulerStorage::LoadFromFile(const std::string& fileName) {
+    TFileStream stream(fileName, fmOpenRead);
+    LoadFromStream(stream);
+}
+
+void TSchedulerStorage::Assign(const TSchedulerStorage& source) {
+    TMemoryStream copy;
+    WriteStore(source.DataController(), copy);
+    copy.SetPosition(0);
+    LoadFromStream(copy);
+}
+
+}  // namespace pb
