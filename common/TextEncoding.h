@@ -15,4 +15,8 @@ std::string DisplayText(const std::string& bytes);
 // offsets in the result are offsets in the input.
 std::string UpperCaseUtf8(const std::string& utf8);
 
+// UTF-8 <-> UTF-16 for wide strings (invalid sequences become U+FFFD).
+std::string Utf16ToUtf8(const std::u16string& text);
+std::u16string Utf8ToUtf16(const std::string& text);
+
 }  // namespace pb

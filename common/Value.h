@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/TextEncoding.h"
+
 namespace pb {
 
 enum TValueKind : std::uint8_t {
@@ -113,9 +115,5 @@ int CompareValues(const TValue& a, const TValue& b);
 
 // Name of a kind, as conversion errors show it.
 const char* KindName(TValueKind kind);
-
-// UTF-8 <-> UTF-16 helpers for wide strings (invalid sequences become U+FFFD).
-std::string Utf16ToUtf8(const std::u16string& text);
-std::u16string Utf8ToUtf16(const std::string& text);
 
 }  // namespace pb
