@@ -47,6 +47,11 @@ TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage, int recordIndex)
 TSchedulerEvent::~TSchedulerEvent() {
     if (freeingByList_ || isControlEvent_)
         return;
+    DetachFromChains();
+    storage_->UnlinkEvent(*this);
+}
+
+void TSchedulerEvent::DetachFromChains() {
     // A freed exception must not stay in its pattern's chain, and a freed pattern must not
     // stay the pattern of its exceptions: either would dangle until the next rebuild.
     if (patternLink_) {
@@ -62,7 +67,8 @@ TSchedulerEvent::~TSchedulerEvent() {
             if (e->patternLink_ == this)
                 e->patternLink_ = nullptr;
     }
-    storage_->UnlinkEvent(*this);
+    patternLink_ = nullptr;
+    chainNext_ = nullptr;
 }
 
 void TSchedulerEvent::InitDefaults() {
@@ -377,6 +383,17 @@ void TSchedulerEvent::PostEditing() {
     TSchedulerStorageDataController& store = storage_->DataController();
     int rowCount = store.RecordCount();
     storage_->SetLastEditedEvent(this);
+    // While this runs, a rebuild or a handler's deletion must not free the event.
+    storage_->busy_.push_back(this);
+    struct TBusy {
+        TSchedulerStorage& s;
+        TSchedulerEvent* e;
+        ~TBusy() {
+            auto it = std::find(s.busy_.rbegin(), s.busy_.rend(), e);
+            if (it != s.busy_.rend())
+                s.busy_.erase(std::next(it).base());
+        }
+    } busy{*storage_, this};
     TStorageUpdateGuard update(*storage_, [&] {
         if (store.RecordCount() < rowCount)
             CheckRowStillPresent();

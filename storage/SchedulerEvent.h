@@ -199,6 +199,8 @@ private:
     void SetRecordIndex(int recordIndex);
     // After the row count changed under the event: lost unless its row still holds its ID.
     void CheckRowStillPresent();
+    // Leaves its pattern's chain; a pattern releases its exceptions.
+    void DetachFromChains();
 };
 
 }  // namespace pb

@@ -66,9 +66,38 @@ void TSchedulerStorage::FreeAllEvents() {
     pending_.clear();
     lastEditedEvent_ = nullptr;
     idIndexValid_ = false;
+    events.insert(events.end(), orphans_.begin(), orphans_.end());
+    orphans_.clear();
     for (TSchedulerEvent* event : events) {
         event->freeingByList_ = true;
         delete event;
+    }
+}
+
+void TSchedulerStorage::DisposeEvent(TSchedulerEvent* event) {
+    if (std::find(busy_.begin(), busy_.end(), event) == busy_.end()) {
+        delete event;
+        return;
+    }
+    event->freeingByList_ = false;
+    event->DetachFromChains();
+    UnlinkEvent(*event);
+    if (event->recordIndex_ != -1)
+        event->recordIndex_ = kLostRecordIndex;
+    event->listIndex_ = -1;
+    orphans_.push_back(event);
+}
+
+void TSchedulerStorage::FreeOrphans() {
+    std::vector<TSchedulerEvent*> orphans;
+    orphans.swap(orphans_);
+    for (TSchedulerEvent* event : orphans) {
+        if (std::find(busy_.begin(), busy_.end(), event) != busy_.end()) {
+            orphans_.push_back(event);
+        } else {
+            event->freeingByList_ = true;
+            delete event;
+        }
     }
 }
 
@@ -121,6 +150,9 @@ bool TSchedulerStorage::IsPending(const TSchedulerEvent& event) const {
 void TSchedulerStorage::UnlinkEvent(TSchedulerEvent& event) {
     if (lastEditedEvent_ == &event)
         lastEditedEvent_ = nullptr;
+    auto orphan = std::find(orphans_.begin(), orphans_.end(), &event);
+    if (orphan != orphans_.end())
+        orphans_.erase(orphan);
     auto pending = std::find(pending_.begin(), pending_.end(), &event);
     if (pending != pending_.end())
         pending_.erase(pending);
@@ -214,6 +246,7 @@ void TSchedulerStorage::RebuildEvents() {
     reminders_->StopTimers();
     if (updateLevel_ > 0)
         return;
+    FreeOrphans();
 
     // Old events by ID. Rows keep their order from one rebuild to the next, so both the old
     // list and the rows are usually already in ascending ID order: a merge walk then finds
@@ -275,7 +308,7 @@ void TSchedulerStorage::RebuildEvents() {
         if (event == lastEditedEvent_)
             lastEditedEvent_ = nullptr;
         event->freeingByList_ = true;
-        delete event;
+        DisposeEvent(event);
     }
     RenumberEvents(0);
     LinkPatterns();
@@ -372,6 +405,10 @@ void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
 void TSchedulerStorage::PostEditing(TSchedulerEvent& event) {
     if (!event.assigning_ && RaiseNotification(OnEventModified, event))
         return;
+    // The handler may have removed rows (Clear): write only while the event's row is there.
+    event.CheckRowStillPresent();
+    if (event.recordIndex_ < 0)
+        return;
     TStorageUpdateGuard update(*this);
     for (int i = 0; i < FieldCount(); ++i)
         PostFieldValue(event, i);
@@ -416,11 +453,11 @@ void TSchedulerStorage::DeleteEvent(int listIndex) {
                 OnEventDeleted(*this, *exception, ignored);
             if (exception->recordIndex_ >= 0)
                 deletedRows_.push_back(exception->recordIndex_);
-            delete exception;
+            DisposeEvent(exception);
             exception = next;
         }
     }
-    delete event;
+    DisposeEvent(event);
 }
 
 void TSchedulerStorage::EventCancelled(TSchedulerEvent&) {

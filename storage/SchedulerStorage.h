@@ -152,6 +152,10 @@ private:
     void SendStorageChanged();
     void RenumberEvents(int from);
     void FreeAllEvents();
+    // Frees an event that left the lists, unless it is posting its changes right now: then
+    // it is kept, lost, until the next rebuild (its caller still runs on it).
+    void DisposeEvent(TSchedulerEvent* event);
+    void FreeOrphans();
     bool RaiseNotification(const TSchedulerNotificationEvent& handler, TSchedulerEvent& event);
 
     TEngineContext context_;
@@ -173,6 +177,9 @@ private:
     TSchedulerEvent* lastEditedEvent_ = nullptr;
     std::vector<TSchedulerEvent*> pending_;
     int updateLevel_ = 0;
+    // Events whose posting is in progress, and events freed while they were.
+    std::vector<TSchedulerEvent*> busy_;
+    std::vector<TSchedulerEvent*> orphans_;
     // ID look-up: (ID, list position) sorted by ID then position, covering the first
     // idIndexCount_ events of the list; valid until an event leaves the list.
     std::vector<std::pair<std::int32_t, int>> idIndex_;

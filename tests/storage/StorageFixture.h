@@ -32,12 +32,15 @@ struct TRecordingListener : ISchedulerStorageListener {
 
 class StorageTestBase {
 public:
+    std::vector<std::string> log;
+    // Declared before the storage so that they outlive it (it tells them StorageRemoved).
+    TRecordingListener listener{"l", &log};
+    TRecordingListener second{"second", &log};
     // Saturday 12 December 2026, 10:17:45.
     TVirtualTime time{EncodeDateTime(2026, 12, 12, 10, 17, 45)};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage{context};
-    std::vector<std::string> log;
 
     // Records the three notifications as "inserted:<caption>" etc.
     void RecordNotifications() {
