@@ -7,6 +7,7 @@
 
 #include "common/DateTime.h"
 #include "common/Days.h"
+#include "recurrence/PatternStatus.h"
 #include "recurrence/RecurrenceData.h"
 
 namespace pb {
@@ -60,6 +61,19 @@ public:
     void ResetPattern();
     // Copies the source event's stored pattern bytes (or their absence).
     void Assign(const TSchedulerEventRecurrenceInfo& source);
+
+    // The check the recurrence dialog runs before storing the pattern: psValid for an event
+    // that is not recurring; psInvalid for fields that pick no series; psDurationTooLong when
+    // the series has no occurrence or its first two occurrences overlap by day;
+    // psShortMonths for a valid monthly day 29..31.
+    TRecurrencePatternStatus CheckPattern() const;
+    // Moves the event to its first occurrence, keeping its duration; EScheduler "The
+    // recurrence pattern is not valid." when there is none.
+    void MoveToFirstOccurrence();
+    // The last date of the series as the dialog shows it: the date of the last occurrence's
+    // finish for a counted series, the end date for one that ends by date, the far past
+    // (never shown) for one with no end.
+    TDateTime DisplayFinish() const;
 
 private:
     template <typename F>
