@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "common/Errors.h"
 #include "storage/SchedulerStorageListener.h"
+#include "storage/ValueTypes.h"
 #include "tests/storage/StorageFixture.h"
 
 using namespace pb;
@@ -18,6 +21,13 @@ std::vector<int> Ids(const TSchedulerStorage& s) {
     return ids;
 }
 
+std::vector<std::string> Chain(const TSchedulerEvent& pattern) {
+    std::vector<std::string> captions;
+    for (TSchedulerEvent* e = pattern.NextException(); e; e = e->NextException())
+        captions.push_back(e->Caption());
+    return captions;
+}
+
 TEST_F(StorageTest, RecordIdsOfInsertedEvents) {
     EXPECT_EQ(storage.EventCount(), 0);
     Add("a");
@@ -31,6 +41,374 @@ TEST_F(StorageTest, RecordIdsOfInsertedEvents) {
         storage.Events(0).Delete();
     Add("e");
     EXPECT_EQ(Ids(storage), (std::vector<int>{1}));
+    Add("f");
+    storage.Clear();
+    EXPECT_EQ(storage.EventCount(), 0);
+    Add("g");
+    EXPECT_EQ(Ids(storage), (std::vector<int>{1}));
+}
+
+TEST_F(StorageTest, NotificationOrderOfTheUsualOperations) {
+    storage.AddListener(&listener);
+    RecordNotifications();
+    TSchedulerEvent* e = storage.CreateEvent();
+    e->SetCaption("new");
+    storage.OnEventModified = [this](TSchedulerStorage& s, TSchedulerEvent& ev, bool&) {
+        // The row exists, its values are not written yet.
+        log.push_back("modified:" + ev.Caption() +
+                      " rows=" + std::to_string(s.DataController().RecordCount()) + " stored=" +
+                      (s.GetValue(ev.RecordIndex(), fiCaption).IsNull() ? "null" : "value"));
+    };
+    storage.OnEventInserted = [this](TSchedulerStorage& s, TSchedulerEvent& ev, bool&) {
+        log.push_back("inserted:" + ev.Caption() +
+                      " rows=" + std::to_string(s.DataController().RecordCount()));
+    };
+    e->Post();
+    EXPECT_EQ(log, (std::vector<std::string>{"inserted:new rows=0",
+                                             "modified:new rows=1 stored=null", "changed:l"}));
+    log.clear();
+    RecordNotifications();
+    e->SetCaption("edited");
+    EXPECT_EQ(log, (std::vector<std::string>{"modified:edited", "changed:l"}));
+    log.clear();
+    e->Delete();
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted:edited", "changed:l"}));
+}
+
+TEST_F(StorageTest, VetoedDeletionKeepsEventAndRow) {
+    TSchedulerEvent* e = Add("keep");
+    storage.OnEventDeleted = [](TSchedulerStorage&, TSchedulerEvent&, bool& handled) {
+        handled = true;
+    };
+    e->Delete();
+    ASSERT_EQ(storage.EventCount(), 1);
+    EXPECT_EQ(&storage.Events(0), e);
+    EXPECT_EQ(storage.DataController().RecordCount(), 1);
+}
+
+TEST_F(StorageTest, VetoedModificationKeepsOldValues) {
+    TSchedulerEvent* e = Add("old");
+    storage.OnEventModified = [](TSchedulerStorage&, TSchedulerEvent&, bool& handled) {
+        handled = true;
+    };
+    e->SetCaption("new");
+    EXPECT_EQ(storage.GetValue(e->RecordIndex(), fiCaption), TValue("old"));
+    EXPECT_EQ(e->Caption(), "old");
+}
+
+TEST_F(StorageTest, VetoedInsertionLeavesNoRow) {
+    storage.OnEventInserted = [](TSchedulerStorage&, TSchedulerEvent&, bool& handled) {
+        handled = true;
+    };
+    TSchedulerEvent* e = storage.CreateEvent();
+    e->SetCaption("refused");
+    e->Post();
+    EXPECT_EQ(storage.DataController().RecordCount(), 0);
+    // It stays listed, without a row and without an ID, until the next refresh.
+    ASSERT_EQ(storage.EventCount(), 1);
+    EXPECT_FALSE(e->IsNewEvent());
+    EXPECT_THROW(e->ID(), EInvalidDataControllerOperation);
+    EXPECT_EQ(storage.GetEventByID(TValue()), nullptr) << "an event without a row has no ID";
+    storage.OnEventInserted = nullptr;
+    Add("accepted");
+    ASSERT_EQ(storage.EventCount(), 1);
+    EXPECT_EQ(storage.Events(0).Caption(), "accepted");
+    EXPECT_EQ(storage.Events(0).ID(), TValue(1));
+}
+
+TEST_F(StorageTest, DeletingAPatternDeletesItsExceptions) {
+    Add("before");
+    TSchedulerEvent* p = AddPattern("p", 2);
+    Add("after");
+    RecordNotifications();
+    EXPECT_EQ(Chain(*p), (std::vector<std::string>{"p#1", "p#0"})) << "reverse list order";
+    EXPECT_EQ(storage.Events(2).Pattern(), p);
+    EXPECT_EQ(storage.DataController().RecordCount(), 5);
+    p->Delete();
+    EXPECT_EQ(log, (std::vector<std::string>{"deleted:p", "deleted:p#1", "deleted:p#0"}));
+    EXPECT_EQ(storage.DataController().RecordCount(), 2);
+    ASSERT_EQ(storage.EventCount(), 2);
+    EXPECT_EQ(storage.Events(0).Caption(), "before");
+    EXPECT_EQ(storage.Events(1).Caption(), "after");
+}
+
+TEST_F(StorageTest, ListIndexesStayTrueInsideAnUpdate) {
+    // An exception listed before its pattern: deleting the pattern removes an earlier
+    // event, and a later deletion in the same update must still hit the right event.
+    Add("x");
+    TSchedulerEvent* orphan = storage.CreateEvent();
+    orphan->SetCaption("exception");
+    orphan->SetEventType(etDeletedOccurrence);
+    orphan->SetParentID(TValue(3));
+    orphan->Post();
+    TSchedulerEvent* p = Add("pattern");
+    p->SetEventType(etPattern);
+    TSchedulerEvent* y = Add("y");
+    ASSERT_EQ(Chain(*p), (std::vector<std::string>{"exception"}));
+    storage.BeginUpdate();
+    p->Delete();
+    ASSERT_EQ(storage.EventCount(), 2);
+    EXPECT_EQ(y->ListIndex(), 1);
+    y->Delete();
+    storage.EndUpdate();
+    ASSERT_EQ(storage.EventCount(), 1);
+    EXPECT_EQ(storage.Events(0).Caption(), "x");
+}
+
+TEST_F(StorageTest, DeletedExceptionLeavesItsPatternsChain) {
+    TSchedulerEvent* p = AddPattern("p", 3);
+    storage.BeginUpdate();
+    for (int i = 0; i < storage.EventCount(); ++i) {
+        if (storage.Events(i).Caption() == "p#1") {
+            storage.Events(i).Delete();
+            break;
+        }
+    }
+    EXPECT_EQ(Chain(*p), (std::vector<std::string>{"p#2", "p#0"}));
+    storage.EndUpdate();
+    EXPECT_EQ(Chain(*p), (std::vector<std::string>{"p#2", "p#0"}));
+}
+
+TEST_F(StorageTest, OneStorageChangedPerOutermostUpdate) {
+    TSchedulerEvent* a = Add("a");
+    TSchedulerEvent* b = Add("b");
+    TSchedulerEvent* c = Add("c");
+    storage.AddListener(&listener);
+    storage.BeginUpdate();
+    a->SetCaption("a2");
+    b->SetCaption("b2");
+    c->SetCaption("c2");
+    EXPECT_EQ(listener.changed, 0);
+    storage.EndUpdate();
+    EXPECT_EQ(listener.changed, 1);
+    storage.BeginUpdate();
+    storage.EndUpdate();
+    EXPECT_EQ(listener.changed, 1) << "nothing changed, nothing sent";
+}
+
+TEST_F(StorageTest, ListenersAreToldLastRegisteredFirst) {
+    storage.AddListener(&listener);
+    storage.AddListener(&second);
+    storage.AddListener(&listener);
+    Add("x");
+    EXPECT_EQ(log, (std::vector<std::string>{"changed:second", "changed:l"}));
+    storage.RemoveListener(&second);
+    log.clear();
+    storage.FullRefresh();
+    EXPECT_EQ(log, (std::vector<std::string>{"changed:l"}));
+    log.clear();
+    {
+        TSchedulerStorage other(context);
+        other.AddListener(&listener);
+        other.AddListener(&second);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"removed:second", "removed:l"}));
+    log.clear();
+    storage.SetOnFilterEvent([](TSchedulerStorage&, TSchedulerEvent&, bool&) {});
+    EXPECT_EQ(log, (std::vector<std::string>{"changed:l"}));
+}
+
+TEST_F(StorageTest, EventObjectsSurviveARebuild) {
+    TSchedulerEvent* a = Add("a");
+    TSchedulerEvent* b = Add("b");
+    TSchedulerEvent* c = Add("c");
+    EXPECT_EQ(c->ListIndex(), 2);
+    a->Delete();
+    ASSERT_EQ(storage.EventCount(), 2);
+    EXPECT_EQ(&storage.Events(0), b);
+    EXPECT_EQ(&storage.Events(1), c);
+    EXPECT_EQ(c->ListIndex(), 1);
+    EXPECT_EQ(c->RecordIndex(), 1);
+    EXPECT_EQ(c->Caption(), "c");
+}
+
+TEST_F(StorageTest, RowsOutOfIdOrderStillKeepTheirObjects) {
+    for (const char* caption : {"a", "b", "c", "d"})
+        Add(caption);
+    std::vector<TSchedulerEvent*> before;
+    for (int i = 0; i < 4; ++i)
+        before.push_back(&storage.Events(i));
+    // Reorder the IDs under the rows: 4, 3, 2, 1 (as a loaded file might have them).
+    auto& store = storage.DataController();
+    storage.BeginUpdate();
+    for (int i = 0; i < 4; ++i)
+        store.SetRecordId(i, 4 - i);
+    storage.EndUpdate();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(storage.Events(i).ID(), TValue(4 - i));
+        EXPECT_EQ(&storage.Events(i), before[3 - i]) << "the object of ID " << 4 - i;
+    }
+    EXPECT_EQ(storage.GetEventByID(TValue(1)), &storage.Events(3));
+}
+
+TEST_F(StorageTest, GetEventById) {
+    Add("a");
+    TSchedulerEvent* b = Add("b");
+    Add("c");
+    EXPECT_EQ(storage.GetEventByID(TValue(2)), b);
+    EXPECT_EQ(storage.GetEventByID(TValue(2.0)), b);
+    EXPECT_EQ(storage.GetEventByID(TValue(std::int8_t{2})), b);
+    EXPECT_EQ(storage.GetEventByID(TValue(2.5)), nullptr);
+    EXPECT_EQ(storage.GetEventByID(TValue("2")), nullptr);
+    EXPECT_EQ(storage.GetEventByID(TValue()), nullptr);
+    EXPECT_EQ(storage.GetEventByID(TValue(1e12)), nullptr);
+    b->Delete();
+    EXPECT_EQ(storage.GetEventByID(TValue(2)), nullptr);
+    // Posted inside an open update: found before the rebuild too.
+    storage.BeginUpdate();
+    TSchedulerEvent* d = Add("d");
+    EXPECT_EQ(storage.GetEventByID(TValue(4)), d);
+    storage.Events(0).Delete();
+    EXPECT_EQ(storage.GetEventByID(TValue(4)), d);
+    storage.EndUpdate();
+    // Repeated IDs (a file may repeat one): the first in list order.
+    storage.DataController().SetRecordId(1, 3);
+    EXPECT_EQ(storage.GetEventByID(TValue(3)), &storage.Events(0));
+}
+
+TEST_F(StorageTest, PendingEventsArePostedWhenTheUpdateEnds) {
+    storage.BeginUpdate();
+    TSchedulerEvent* a = storage.CreateEvent();
+    a->SetCaption("a");
+    TSchedulerEvent* b = storage.CreateEvent();
+    b->SetCaption("b");
+    b->BeginEditing();  // level 2: cannot be posted, must not stall the update
+    storage.EndUpdate();
+    ASSERT_EQ(storage.EventCount(), 1);
+    EXPECT_EQ(storage.Events(0).Caption(), "a");
+    EXPECT_TRUE(b->IsNewEvent());
+    b->EndEditing();
+    b->Post();
+    ASSERT_EQ(storage.EventCount(), 2);
+    EXPECT_EQ(storage.Events(1).Caption(), "b");
+}
+
+TEST_F(StorageTest, ChangedOccurrenceKeepsNullForValuesOfItsPattern) {
+    TSchedulerEvent* p = AddPattern("p", 1, /*changed=*/true);
+    p->SetLocation("room");
+    TSchedulerEvent* e = p->NextException();
+    ASSERT_NE(e, nullptr);
+    e->SetValue(fiCaption, TValue());
+    e->SetValue(fiLocation, TValue());
+    // Same caption as the pattern: the row keeps Null; another location is stored.
+    e->BeginEditing();
+    e->SetCaption("p");
+    e->SetLocation("hall");
+    e->EndEditing();
+    EXPECT_TRUE(storage.GetValue(e->RecordIndex(), fiCaption).IsNull());
+    EXPECT_EQ(storage.GetValue(e->RecordIndex(), fiLocation), TValue("hall"));
+    // A stored own value that goes back to the pattern's is written (not left stale).
+    e->SetLocation("room");
+    EXPECT_EQ(storage.GetValue(e->RecordIndex(), fiLocation), TValue("room"));
+    // Not shared: always written.
+    e->SetRecurrenceIndex(0);
+    EXPECT_EQ(storage.GetValue(e->RecordIndex(), fiRecurrenceIndex), TValue(0));
+}
+
+TEST_F(StorageTest, ExceptionOptionsDefaultToThePatterns) {
+    TSchedulerEvent* p = AddPattern("p", 1);
+    p->SetReminder(true);
+    TSchedulerEvent* e = p->NextException();
+    e->SetValue(fiOptions, TValue());
+    storage.FullRefresh();
+    EXPECT_EQ(e->Options(), p->Options());
+    EXPECT_TRUE(e->Reminder());
+}
+
+TEST_F(StorageTest, DeletingOccurrencesAndRemovingRecurrence) {
+    TSchedulerEvent* p = AddPattern("p", 2, /*changed=*/true);
+    TSchedulerEvent* changed = p->NextException();
+    RecordNotifications();
+    changed->Delete();
+    EXPECT_EQ(changed->EventType(), etDeletedOccurrence);
+    EXPECT_EQ(log, (std::vector<std::string>{"modified:p#1"}));
+    EXPECT_EQ(storage.EventCount(), 3);
+    log.clear();
+    p->RemoveRecurrence();
+    // The type, then the reset pattern: two writes of the pattern event.
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"deleted:p#1", "deleted:p#0", "modified:p", "modified:p"}));
+    ASSERT_EQ(storage.EventCount(), 1);
+    EXPECT_EQ(p->EventType(), etSingle);
+    EXPECT_EQ(p->NextException(), nullptr);
+}
+
+TEST_F(StorageTest, ReminderCheckIsScheduledOnceAfterARebuild) {
+    EXPECT_EQ(time.ActiveTimerCount(), 0u);
+    Add("a");
+    EXPECT_EQ(time.ActiveTimerCount(), 1u);
+    Add("b");
+    Add("c");
+    EXPECT_EQ(time.ActiveTimerCount(), 1u) << "a burst of changes yields one check";
+    time.Advance(99);
+    EXPECT_EQ(time.ActiveTimerCount(), 1u);
+    time.Advance(1);
+    EXPECT_EQ(time.ActiveTimerCount(), 0u);
+    storage.Reminders().Active = false;
+    Add("d");
+    EXPECT_EQ(time.ActiveTimerCount(), 0u);
+    storage.Reminders().Active = true;
+    storage.BeginUpdate();
+    Add("e");
+    EXPECT_EQ(time.ActiveTimerCount(), 0u) << "no rebuild inside an update";
+    storage.EndUpdate();
+    EXPECT_EQ(time.ActiveTimerCount(), 1u);
+}
+
+TEST_F(StorageTest, FailuresCloseEveryBracket) {
+    TSchedulerEvent* a = Add("a");
+    TSchedulerEvent* p = AddPattern("p", 1);
+    storage.AddListener(&listener);
+    storage.OnEventModified = [](TSchedulerStorage&, TSchedulerEvent&, bool&) {
+        throw std::runtime_error("modified failed");
+    };
+    EXPECT_THROW(a->SetCaption("x"), std::runtime_error);
+    EXPECT_FALSE(storage.IsUpdating());
+    EXPECT_EQ(a->EditingLevel(), 0);
+    EXPECT_EQ(a->Caption(), "a");
+    storage.OnEventModified = nullptr;
+    int calls = 0;
+    storage.OnEventDeleted = [&calls](TSchedulerStorage&, TSchedulerEvent&, bool&) {
+        if (++calls == 2)
+            throw std::runtime_error("deleted failed");
+    };
+    EXPECT_THROW(p->Delete(), std::runtime_error);
+    EXPECT_FALSE(storage.IsUpdating());
+    EXPECT_FALSE(storage.IsLocked());
+    storage.OnEventDeleted = nullptr;
+    // The deleting flag was cleared: a later deletion works.
+    int count = storage.EventCount();
+    storage.Events(0).Delete();
+    EXPECT_EQ(storage.EventCount(), count - 1);
+    // A listener that fails during the refresh: the error reaches the caller, unlocked.
+    struct TFailing : ISchedulerStorageListener {
+        void StorageChanged(TSchedulerStorage&) override { throw std::runtime_error("draw"); }
+        void StorageRemoved(TSchedulerStorage&) override {}
+    } failing;
+    storage.AddListener(&failing);
+    EXPECT_THROW(storage.FullRefresh(), std::runtime_error);
+    EXPECT_FALSE(storage.IsLocked());
+    storage.RemoveListener(&failing);
+}
+
+TEST_F(StorageTest, CustomFields) {
+    TSchedulerStorageField& priority =
+        storage.CustomFields().Add("Priority", "TcxIntegerValueType");
+    EXPECT_EQ(priority.Index(), 17);
+    EXPECT_EQ(storage.FieldCount(), 18);
+    EXPECT_EQ(storage.DataController().ColumnCount(), 18);
+    EXPECT_EQ(storage.CustomFields().FindFieldByName("PRIORITY"), &priority);
+    EXPECT_EQ(storage.CustomFields().FindFieldByName("Prio"), nullptr);
+    EXPECT_EQ(storage.Fields(fiCaption).Name(), "Caption");
+    EXPECT_EQ(storage.Fields(fiRecurrenceInfo).ValueType(), "TcxVariantValueType");
+    TSchedulerEvent* e = Add("x");
+    e->SetValue(17, TValue("3"));
+    EXPECT_EQ(e->GetValue(17), TValue(3));
+    EXPECT_THROW(storage.CustomFields().Add("Bad", "TcxBlobValueType"), EConvertError);
+    storage.CustomFields().Delete(0);
+    EXPECT_EQ(storage.FieldCount(), 17);
+    EXPECT_THROW(e->GetValue(17), ERangeError);
+    EXPECT_THROW(storage.Fields(17), ERangeError);
 }
 
 }  // namespace
