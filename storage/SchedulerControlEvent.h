@@ -16,6 +16,8 @@ public:
     // A copy of `source`: its values, row, chain link and ID; its pattern link is the
     // source's when the source is a copy, the source itself when it is a pattern.
     explicit TSchedulerControlEvent(TSchedulerEvent& source);
+    explicit TSchedulerControlEvent(TSchedulerControlEvent& source)
+        : TSchedulerControlEvent(static_cast<TSchedulerEvent&>(source)) {}
 
     TSchedulerEvent* Source() const { return source_; }
     bool SourceIsCopy() const { return sourceIsCopy_; }
@@ -41,6 +43,15 @@ public:
     void EndEditing() override {}
     // An occurrence becomes a stored deleted occurrence; any other copy deletes its source.
     void Delete() override;
+
+    // Transient marks of the views and the event editor; never stored.
+    // The editor's copy of a series whose recurrence the user changed: event lists expand it
+    // without its stored exceptions, since saving will discard them.
+    bool EditedSeries = false;
+    // A listed item that a view is editing (dragging it, or holding its focus).
+    bool Editing = false;
+    // An editing copy made by a view for dragging.
+    bool IsClone = false;
 
 private:
     bool sourceIsCopy_ = false;

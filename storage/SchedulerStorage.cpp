@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "common/Errors.h"
@@ -17,6 +18,15 @@ namespace pb {
 namespace {
 
 constexpr std::int64_t kReminderStartDelayMs = 100;
+
+// The engine's master switch, whether it is kept as a setting or behind an accessor.
+template <typename TReminders>
+bool RemindersActive(const TReminders& reminders) {
+    if constexpr (std::is_member_function_pointer_v<decltype(&TReminders::Active)>)
+        return reminders.Active();
+    else
+        return reminders.Active;
+}
 
 bool IntegerId(const TValue& value, std::int32_t& id) {
     if (value.Kind() != vkInteger)
@@ -361,13 +371,13 @@ void TSchedulerStorage::RebuildIdIndex() {
 }
 
 void TSchedulerStorage::StartReminderTimer() {
-    if (!reminders_->Active || startTimer_ != 0 || !context_.Timers)
+    if (!RemindersActive(*reminders_) || startTimer_ != 0 || !context_.Timers)
         return;
     startTimer_ = context_.Timers->StartTimer(kReminderStartDelayMs, false, [this] {
         TTimerId id = startTimer_;
         startTimer_ = 0;
         context_.Timers->StopTimer(id);
-        if (reminders_->Active)
+        if (RemindersActive(*reminders_))
             reminders_->Check();
     });
 }

@@ -26,6 +26,7 @@
 namespace pb {
 
 class TSchedulerEvent;
+class TSchedulerFilteredEventList;
 class TSchedulerReminders;
 class ISchedulerStorageListener;
 class TStream;
@@ -70,6 +71,20 @@ public:
     void FullRefresh();
     // True while the event list is being rebuilt and while the storage is being destroyed.
     bool IsLocked() const { return locked_ || destroying_; }
+    // Tells the listeners that what they show changed, unless an update is open or the
+    // storage is locked.
+    void SendStorageChanged();
+
+    // --- Period queries (defined with the event lists) ---------------------------------------
+    // Fills the list with the events of [start, finish] (both ends inclusive), every
+    // recurring series expanded into its occurrences; with a non-Null resource only the
+    // events that belong to it. True when the list is not empty.
+    bool GetEvents(TSchedulerFilteredEventList& list, TDateTime start, TDateTime finish);
+    bool GetEvents(TSchedulerFilteredEventList& list, TDateTime start, TDateTime finish,
+                   const TValue& resource);
+    // Fills the list, in reminder mode, with the reminder candidates due by `until` (the
+    // reminder engine passes the start of tomorrow). True when the list is not empty.
+    bool GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until);
 
     // --- Data file (defined with the data file reader and writer) ----------------------------
     // Writes the record store at the stream's position.
@@ -99,6 +114,8 @@ public:
 
     // --- Settings and parts ---------------------------------------------------------------
     TSchedulerReminders& Reminders() const { return *reminders_; }
+    // True while the one-shot timer that runs Reminders().Check() after a rebuild is pending.
+    bool ReminderStartPending() const { return startTimer_ != 0; }
     // When on, every posting writes ActualStart/ActualFinish (off by default).
     bool UseActualTimeRange = false;
     bool StoreUsingGlobalTime() const { return storeUsingGlobalTime_; }
@@ -128,6 +145,8 @@ public:
 private:
     friend class TSchedulerEvent;
     friend class TSchedulerStorageField;
+    // Switching the engine on or off tells the listeners (SendStorageChanged).
+    friend class TSchedulerReminders;
 
     // Operations of the event objects.
     void PostEvent(TSchedulerEvent& event);
@@ -149,7 +168,6 @@ private:
     void LinkPatterns();
     void RebuildIdIndex();
     void StartReminderTimer();
-    void SendStorageChanged();
     void RenumberEvents(int from);
     void FreeAllEvents();
     // Frees an event that left the lists, unless it is posting its changes right now: then

@@ -1,6 +1,7 @@
 #pragma once
 // A storage on virtual time with recorders for its notifications and listeners.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -41,6 +42,15 @@ public:
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage{context};
+
+    template <typename TReminders>
+    static void SetActive(TReminders& reminders, bool on) {
+        if constexpr (std::is_member_function_pointer_v<decltype(&TReminders::Active)>)
+            reminders.SetActive(on);
+        else
+            reminders.Active = on;
+    }
+    void SetRemindersActive(bool on) { SetActive(storage.Reminders(), on); }
 
     // Records the three notifications as "inserted:<caption>" etc.
     void RecordNotifications() {

@@ -334,25 +334,30 @@ TEST_F(StorageTest, DeletingOccurrencesAndRemovingRecurrence) {
 }
 
 TEST_F(StorageTest, ReminderCheckIsScheduledOnceAfterARebuild) {
-    EXPECT_EQ(time.ActiveTimerCount(), 0u);
+    // Timers other than the reminder engine's own: the storage's start timer.
+    TSchedulerReminders& reminders = storage.Reminders();
+    auto startTimers = [&] {
+        return time.ActiveTimerCount() - reminders.PeriodTimerArmed() - reminders.UpdateTimerArmed();
+    };
+    EXPECT_EQ(startTimers(), 0u);
     Add("a");
-    EXPECT_EQ(time.ActiveTimerCount(), 1u);
+    EXPECT_EQ(startTimers(), 1u);
     Add("b");
     Add("c");
-    EXPECT_EQ(time.ActiveTimerCount(), 1u) << "a burst of changes yields one check";
+    EXPECT_EQ(startTimers(), 1u) << "a burst of changes yields one check";
     time.Advance(99);
-    EXPECT_EQ(time.ActiveTimerCount(), 1u);
+    EXPECT_EQ(startTimers(), 1u);
     time.Advance(1);
-    EXPECT_EQ(time.ActiveTimerCount(), 0u);
-    storage.Reminders().Active = false;
+    EXPECT_EQ(startTimers(), 0u);
+    reminders.SetActive(false);
     Add("d");
-    EXPECT_EQ(time.ActiveTimerCount(), 0u);
-    storage.Reminders().Active = true;
+    EXPECT_EQ(startTimers(), 0u);
+    reminders.SetActive(true);
     storage.BeginUpdate();
     Add("e");
-    EXPECT_EQ(time.ActiveTimerCount(), 0u) << "no rebuild inside an update";
+    EXPECT_EQ(startTimers(), 0u) << "no rebuild inside an update";
     storage.EndUpdate();
-    EXPECT_EQ(time.ActiveTimerCount(), 1u);
+    EXPECT_EQ(startTimers(), 1u);
 }
 
 TEST_F(StorageTest, FailuresCloseEveryBracket) {

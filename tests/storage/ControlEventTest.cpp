@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "common/Errors.h"
+#include "storage/SchedulerControlEvent.h"
+#include "storage/SchedulerControlEventID.h"
+#include "storage/SchedulerEventLabels.h"
+#include "tests/storage/StorageFixture.h"
+
+using namespace pb;
+using namespace pb::test;
+
+namespace {
+
+struct ControlEventTest : ::testing::Test, StorageTestBase {};
+
+TEST(EventLabelsTest, TableAndColorLookUp) {
+    const TSchedulerEventLabels& labels = EventLabels();
+    ASSERT_EQ(labels.Count(), 11);
+    EXPECT_EQ(labels.Items(0).Caption(), "None");
+    EXPECT_EQ(labels.Items(10).Caption(), "Phone Call");
+    EXPECT_EQ(labels.Items(7).Color(), 0x0084CED4);
+    EXPECT_EQ(labels.IndexOfColor(0x20000000), 0);
+    EXPECT_EQ(labels.IndexOfColor(0x00F4A6C4), 8);
+    EXPECT_EQ(labels.IndexOfColor(0x00123456), -1);
+    EXPECT_THROW(labels.Items(11), ERangeError);
+    TSchedulerEventLabels own;
+    own.ResolveSystemColor = [](std::int32_t) { return 0x00E49E84; };
+    EXPECT_EQ(own.IndexOfColor(static_cast<std::int32_t>(0x80000005)), 2)
+        << "a system colour compares by its current value";
+    own.Add("Extra", 0x00010203);
+    EXPECT_EQ(own.IndexOfColor(0x00010203), 11);
+}
+
+TEST(EventStatesTest, Captions) {
+    EXPECT_STREQ(EventStateCaption(esFree), "Free");
+    EXPECT_STREQ(EventStateCaption(esTentative), "Tentative");
+    EXPECT_STREQ(EventStateCaption(esBusy), "Busy");
+    EXPECT_STREQ(EventStateCaption(esOutOfOffice), "Out of office");
+    EXPECT_STREQ(EventStateCaption(4), "");
+}
+
+TEST_F(ControlEventTest, CopyHoldsItsOwnValues) {
+    TSchedulerEvent* e = Add("stored", EncodeDateTime(2026, 7, 1, 9), 1.0 / 24);
+    TSchedulerControlEvent copy(*e);
+    EXPECT_EQ(copy.Caption(), "stored");
+    EXPECT_EQ(copy.ID(), e->ID());
+    EXPECT_EQ(copy.Start(), e->Start());
+    EXPECT_EQ(copy.Source(), e);
+    EXPECT_FALSE(copy.Modified());
+    int modified = 0;
+    storage.OnEventModified = [&](TSchedulerStorage&, TSchedulerEvent&, bool&) { ++modified; };
+    copy.SetCaption("copy");
+    copy.MoveTo(EncodeDateTime(2026, 7, 2, 9));
+    EXPECT_TRUE(copy.Modified());
+    EXPECT_EQ(copy.Caption(), "copy");
+    EXPECT_EQ(copy.Finish(), EncodeDateTime(2026, 7, 2, 10));
+    EXPECT_EQ(e->Caption(), "stored");
+    EXPECT_EQ(modified, 0) << "nothing reaches the storage";
+    // A wrong kind in the copy's own values: a clear error on the typed read.
+    copy.SetValue(fiState, TValue("busy"));
+    EXPECT_THROW(copy.State(), EConvertError);
+}
+
+TEST_F(ControlEventTest, SharedFieldsFallBackToThePattern) {
+    TSchedulerEvent* p = AddPattern("pattern", 0);
+    p->SetLocation("room");
+    TSchedulerControlEvent occurrence(*p);
+    occurrence.SetEventType(etOccurrence);
+    EXPECT_EQ(occurrence.Pattern(), p);
+    EXPECT_EQ(occurrence.ID(), p->ID());
+    occurrence.SetValue(fiCaption, TValue());
+    occurrence.SetValue(fiLocation, TValue());
+    occurrence.SetValue(fiParentID, TValue());
+    EXPECT_EQ(occurrence.Caption(), "pattern") << "shared field";
+    EXPECT_EQ(occurrence.Location(), "room");
+    EXPECT_EQ(occurrence.ParentID(), TValue(-2)) << "not shared";
+    // A copy of a copy keeps the pattern link.
+    TSchedulerControlEvent again(occurrence);
+    EXPECT_TRUE(again.SourceIsCopy());
+    EXPECT_EQ(again.Pattern(), p);
+    EXPECT_EQ(again.ID(), p->ID());
+}
+
+TEST_F(ControlEventTest, DeletingAnOccurrenceStoresADeletedOccurrence) {
+    TSchedulerEvent* p = AddPattern("pattern", 0);
+    RecordNotifications();
+    TSchedulerControlEvent occurrence(*p);
+    occurrence.SetEventType(etOccurrence);
+    occurrence.SetRecurrenceIndex(4);
+    occurrence.Delete();
+    EXPECT_EQ(log, (std::vector<std::string>{"inserted:pattern", "modified:pattern"}));
+    ASSERT_EQ(storage.EventCount(), 2);
+    TSchedulerEvent& exception = storage.Events(1);
+    EXPECT_EQ(exception.EventType(), etDeletedOccurrence);
+    EXPECT_EQ(exception.ParentID(), p->ID());
+    EXPECT_EQ(exception.RecurrenceIndex(), 4);
+    EXPECT_EQ(exception.Pattern(), p);
+    EXPECT_EQ(p->NextException(), &exception);
+}
+
+TEST_F(ControlEventTest, DeletingACopyDeletesItsSource) {
+    TSchedulerEvent* e = Add("x");
+    TSchedulerControlEvent copy(*e);
+    copy.Delete();
+    EXPECT_EQ(storage.EventCount(), 0);
+}
+
+TEST_F(ControlEventTest, NewCopyHasDefaultsAndNoId) {
+    TSchedulerControlEvent fresh(storage);
+    EXPECT_EQ(fresh.State(), esBusy);
+    EXPECT_EQ(fresh.Start(), EncodeDateTime(2026, 12, 12, 10, 17));
+    EXPECT_THROW(fresh.ID(), EInvalidDataControllerOperation);
+    TSchedulerControlEventID key(fresh);
+    EXPECT_TRUE(key.ID.IsNull());
+    EXPECT_TRUE(key.ParentID.IsNull());
+    EXPECT_EQ(key.RecurrenceIndex, -1);
+}
+
+TEST_F(ControlEventTest, IdentityKeys) {
+    TSchedulerEvent* p = AddPattern("pattern", 1);
+    TSchedulerEvent* exception = p->NextException();
+    TSchedulerControlEventID patternKey(*p);
+    EXPECT_EQ(patternKey.ID, p->ID());
+    EXPECT_EQ(patternKey.ParentID, TValue(-2));
+    EXPECT_TRUE(patternKey.Matches(*p));
+    EXPECT_FALSE(patternKey.Matches(*exception));
+    TSchedulerControlEvent occurrence(*p);
+    occurrence.SetEventType(etOccurrence);
+    occurrence.SetRecurrenceIndex(3);
+    TSchedulerControlEventID occurrenceKey(occurrence);
+    EXPECT_FALSE(occurrenceKey == patternKey) << "same ID, another occurrence";
+    occurrence.SetRecurrenceIndex(-1);
+    EXPECT_FALSE(occurrenceKey.Matches(occurrence)) << "the key keeps the values it was made with";
+    EXPECT_TRUE(TSchedulerControlEventID(*exception) == TSchedulerControlEventID(*exception));
+}
+
+}  // namespace
