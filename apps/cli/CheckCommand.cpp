@@ -1,0 +1,85 @@
+// check FILE: does the file load, and what does it hold.
+#include <ostream>
+
+#include "apps/cli/CliCommand.h"
+#include "apps/cli/CommandSupport.h"
+#include "apps/cli/WeekStart.h"
+#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "storage/SchedulerEvent.h"
+
+namespace pb {
+
+namespace {
+
+const char* StatusText(TRecurrencePatternStatus status) {
+    switch (status) {
+        case psValid:
+            return "valid";
+        case psShortMonths:
+            return "valid, short months";
+        case psInvalid:
+            return "invalid";
+        case psDurationTooLong:
+            return "duration too long";
+    }
+    return "unknown";
+}
+
+int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
+    const std::string& fileName = args.Positionals()[0];
+    TCliSession session(env.Clock, nullptr, ChooseWeekStart(args.Value(kWeekStartOption)));
+    session.Load(fileName);
+    TSchedulerStorage& storage = session.Storage();
+
+    int series = 0, exceptions = 0, orphans = 0, failing = 0;
+    std::vector<std::string> problems;
+    for (int i = 0; i < storage.EventCount(); ++i) {
+        TSchedulerEvent& event = storage.Events(i);
+        int type = event.EventType();
+        if (type == etPattern) {
+            ++series;
+            TRecurrencePatternStatus status = event.RecurrenceInfo().CheckPattern();
+            if (status == psInvalid || status == psDurationTooLong) {
+                ++failing;
+                problems.push_back("series " + event.ID().AsString() + ": pattern " +
+                                   StatusText(status));
+            }
+        } else if (type == etDeletedOccurrence || type == etChangedOccurrence) {
+            ++exceptions;
+            if (!event.Pattern()) {
+                ++orphans;
+                problems.push_back("exception " + event.ID().AsString() + ": no series with ID " +
+                                   event.ParentID().AsString());
+            }
+        }
+    }
+    env.Out << "events: " << storage.EventCount() << '\n'
+            << "series: " << series << '\n'
+            << "exceptions: " << exceptions << '\n'
+            << "exceptions without a pattern: " << orphans << '\n'
+            << "patterns failing the check: " << failing << '\n';
+    for (const std::string& problem : problems)
+        env.Out << problem << '\n';
+    return 0;
+}
+
+}  // namespace
+
+const TCliCommand& CheckCommand() {
+    static const TCliCommand command{
+        "check",
+        "check FILE [--first-day-of-week sunday|monday]",
+        "load a data file and count what it holds",
+        "Loads FILE and prints the number of events, series, exceptions, exceptions\n"
+        "whose series is missing, and series whose pattern fails the pattern check\n"
+        "(invalid, or occurrences that overlap), then one line for each of those.\n"
+        "Exits with 0 when the file loads, whatever it holds; 1 with the reason when\n"
+        "it does not.\n\n"
+        "  --first-day-of-week D   sunday or monday (default: from the locale)\n",
+        {{kWeekStartOption, true}},
+        1,
+        RunCheck};
+    return command;
+}
+
+}  // namespace pb

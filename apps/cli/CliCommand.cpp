@@ -1,0 +1,12 @@
+#include "apps/cli/CliCommand.h"
+
+namespace pb {
+
+const std::vector<TCliCommand>& CliCommands() {
+    static const std::vector<TCliCommand> commands = {
+        AgendaCommand(),   FindCommand(), AddCommand(),  DeleteCommand(),
+        DescribeCommand(), CopyCommand(), CheckCommand()};
+    return commands;
+}
+
+}  // namespace pb

@@ -1,0 +1,62 @@
+#include "apps/cli/CliSession.h"
+
+#include "common/AtomicFile.h"
+#include "common/FileStream.h"
+#include "common/MemoryStream.h"
+#include "reminders/SchedulerReminders.h"
+
+namespace pb {
+
+TCliSession::TCliSession(IClock& clock, ITimerService* timers, TDay weekStart) {
+    format_.StartOfWeek = weekStart;
+    // Pattern descriptions show dates as every other output of the command line does.
+    format_.ShortDateFormat = "yyyy-mm-dd";
+    format_.ShortTimeFormat = "hh:nn";
+    context_.Clock = &clock;
+    context_.Timers = timers;
+    context_.Format = &format_;
+    storage_ = std::make_unique<TSchedulerStorage>(context_);
+    storage_->Reminders().DefaultReminder = true;
+}
+
+TCliSession::~TCliSession() = default;
+
+void TCliSession::Load(const std::string& fileName) {
+    std::vector<std::uint8_t> bytes;
+    {
+        TFileStream file(fileName, fmOpenRead);
+        // The length is the file's own size, not a count read from its content.
+        bytes.resize(static_cast<std::size_t>(file.Size()));
+        if (!bytes.empty())
+            file.ReadBuffer(bytes.data(), bytes.size());
+    }
+    TMemoryStream stream(bytes);
+    storage_->LoadFromStream(stream);
+    loadedBytes_ = std::move(bytes);
+    loaded_ = true;
+}
+
+void TCliSession::StartEmpty() {
+    loadedBytes_.clear();
+    loaded_ = false;
+}
+
+std::string TCliSession::BackupName(const std::string& fileName) {
+    auto slash = fileName.rfind('/');
+    auto dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return fileName + ".~dat";
+    return fileName.substr(0, dot) + ".~dat";
+}
+
+void TCliSession::SaveWithBackup(const std::string& fileName) {
+    if (loaded_) {
+        SaveFileAtomically(BackupName(fileName), [this](TStream& stream) {
+            if (!loadedBytes_.empty())
+                stream.WriteBuffer(loadedBytes_.data(), loadedBytes_.size());
+        });
+    }
+    storage_->SaveToFile(fileName);
+}
+
+}  // namespace pb

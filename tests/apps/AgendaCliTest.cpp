@@ -1,0 +1,199 @@
+// agenda: the period query from the command line.
+#include <ctime>
+
+#include "CliTestSupport.h"
+
+namespace pb::test {
+namespace {
+
+class AgendaCliTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        TestCalendar cal;
+        cal.Add("Late start", EncodeDateTime(2026, 12, 14, 15, 0),
+                EncodeDateTime(2026, 12, 14, 16, 0));
+        cal.Add("Early", EncodeDateTime(2026, 12, 14, 9, 0), EncodeDateTime(2026, 12, 14, 10, 0),
+                [](TSchedulerEvent& e) {
+                    e.SetLocation("Room 4");
+                    e.SetReminder(true);
+                });
+        cal.Add("Touching", EncodeDateTime(2026, 12, 13, 23, 0), EncodeDateTime(2026, 12, 14));
+        // Daily from Saturday 12 December, no end; occurrence 3 (Tuesday) deleted, occurrence
+        // 4 (Wednesday) moved to 11:00.
+        TSchedulerEvent& standup =
+            cal.AddSeries("Standup", EncodeDateTime(2026, 12, 12, 8, 30),
+                          EncodeDateTime(2026, 12, 12, 8, 45), [](TRecurrenceData& p) {
+                              p.RecurrenceKind = rkDaily;
+                              p.DayKind = dkDay;
+                              p.Interval = 1;
+                          });
+        cal.AddException(standup, etDeletedOccurrence, 3, EncodeDateTime(2026, 12, 15, 8, 30),
+                         EncodeDateTime(2026, 12, 15, 8, 45));
+        cal.AddException(standup, etChangedOccurrence, 4, EncodeDateTime(2026, 12, 16, 11, 0),
+                         EncodeDateTime(2026, 12, 16, 11, 30));
+        cal.Add("Next week", EncodeDateTime(2026, 12, 21, 10, 0),
+                EncodeDateTime(2026, 12, 21, 11, 0));
+        file = Path("cal.dat");
+        cal.Save(file);
+    }
+    std::string file;
+};
+
+struct PeriodCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> lines;
+};
+
+TEST_F(AgendaCliTest, ListsThePeriodInQueryOrder) {
+    const PeriodCase cases[] = {
+        {"one day: storage order, an event finishing at the start, the day's occurrence",
+         {"--from", "2026-12-14"},
+         {"2026-12-14  15:00-16:00  Late start  (ID 1)",
+          "2026-12-14  09:00-10:00  Early @ Room 4  [reminder]  (ID 2)",
+          "2026-12-13  23:00-2026-12-14 00:00  Touching  (ID 3)",
+          "2026-12-14  08:30-08:45  Standup  [recurring]  (ID 4)"}},
+        {"a deleted occurrence is left out, a changed one shows its own times and ID",
+         {"--from", "2026-12-15", "--to", "2026-12-16"},
+         {"2026-12-16  11:00-11:30  Standup  [recurring]  (ID 6)"}},
+        {"both ends inclusive at minute precision",
+         {"--from", "2026-12-14 10:00", "--to", "2026-12-14 10:30"},
+         {"2026-12-14  09:00-10:00  Early @ Room 4  [reminder]  (ID 2)"}},
+        {"a series' occurrences stay together, in time order, in the series' place",
+         {"--from", "2026-12-20", "--to", "2026-12-21"},
+         {"2026-12-20  08:30-08:45  Standup  [recurring]  (ID 4)",
+          "2026-12-21  08:30-08:45  Standup  [recurring]  (ID 4)",
+          "2026-12-21  10:00-11:00  Next week  (ID 7)"}},
+        {"a day without events", {"--from", "2026-11-01"}, {}},
+    };
+    for (const PeriodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"agenda", file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        TCliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Lines(r.out), c.lines);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(AgendaCliTest, DefaultsToTodayOfTheLocalClock) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // Near midnight the program could see another day than the test: nothing to assert then.
+    if (local.tm_hour == 23 && local.tm_min >= 58)
+        GTEST_SKIP() << "too close to midnight";
+    TDateTime today = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    TestCalendar cal;
+    cal.Add("Yesterday", today - 1 + 0.5, today - 1 + 0.55);
+    cal.Add("Today", today + 0.5, today + 0.55);
+    cal.Add("Tomorrow", today + 1.5, today + 1.55);
+    cal.Save(Path("today.dat"));
+    TCliResult r = Run({"agenda", Path("today.dat")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(Lines(r.out).size(), 1u) << r.out;
+    EXPECT_NE(r.out.find("Today"), std::string::npos);
+}
+
+TEST_F(AgendaCliTest, JsonCarriesEveryFieldOfTheCopies) {
+    TCliResult r = Run({"agenda", file, "--from", "2026-12-16", "--to", "2026-12-17", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The changed occurrence stands for occurrence 4 of series 4; the occurrence of the
+    // series has the series' ID and its index.
+    for (const char* expected :
+         {"\"ID\": 6", "\"EventTypeName\": \"etChangedOccurrence\"", "\"ParentID\": 4",
+          "\"RecurrenceIndex\": 4", "\"Start\": \"2026-12-16T11:00:00\"",
+          "\"EventTypeName\": \"etOccurrence\"", "\"RecurrenceIndex\": 5",
+          "\"Start\": \"2026-12-17T08:30:00\"", "\"Caption\": \"Standup\"",
+          "\"StateName\": \"Busy\"", "\"LabelName\": \"None\"",
+          "\"Recurrence\": \"Occurs every day effective 2026-12-12 from 08:30 to 08:45.\""}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
+    // Raw day counts beside the ISO texts: 16 December 2026 11:00.
+    EXPECT_NE(r.out.find("\"StartDays\": 46372.458333333336"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.front(), '[');
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "]\n");
+}
+
+TEST_F(AgendaCliTest, EmptyPeriodGivesAnEmptyJsonArray) {
+    TCliResult r = Run({"agenda", file, "--from", "2026-11-01", "--json"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "[]\n");
+}
+
+TEST_F(AgendaCliTest, WeekStartDecidesWhichWeeksABiweeklySeriesUses) {
+    // Every two weeks on Sunday and Monday from Sunday 6 December 2026. With weeks from
+    // Monday, Sunday the 6th closes the first week and Monday the 14th opens the next
+    // counted one; with weeks from Sunday, the 6th and 7th share a week and the next pair
+    // is the 20th and 21st.
+    TestCalendar cal;
+    cal.AddSeries("Biweekly", EncodeDateTime(2026, 12, 6, 9, 0), EncodeDateTime(2026, 12, 6, 10, 0),
+                  [](TRecurrenceData& p) {
+                      p.RecurrenceKind = rkWeekly;
+                      p.Interval = 2;
+                      p.WeekDays = TDays{dSunday, dMonday}.bits;
+                  });
+    cal.Save(Path("bi.dat"));
+    auto days = [&](std::vector<std::string> extra, std::map<std::string, std::string> env) {
+        std::vector<std::string> args{"agenda",     Path("bi.dat"), "--from",
+                                      "2026-12-06", "--to",         "2026-12-21"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        TCliResult r = Run(args, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::string list;
+        for (const std::string& line : Lines(r.out))
+            list += line.substr(8, 2) + " ";
+        return list;
+    };
+    const std::string sunday = "06 07 20 21 ", monday = "06 14 20 ";
+    EXPECT_EQ(days({"--first-day-of-week", "sunday"}, {}), sunday);
+    EXPECT_EQ(days({"--first-day-of-week", "monday"}, {}), monday);
+    EXPECT_EQ(days({"--first-day-of-week", "SUNDAY"}, {{"LC_ALL", "de_DE.UTF-8"}}), sunday);
+    // Without the option: the locale's territory, LC_ALL before LC_TIME before LANG.
+    EXPECT_EQ(days({}, {{"LC_ALL", "en_US.UTF-8"}}), sunday);
+    EXPECT_EQ(days({}, {{"LC_ALL", "de_DE.UTF-8"}}), monday);
+    EXPECT_EQ(days({}, {{"LC_ALL", ""}, {"LC_TIME", "en_CA"}, {"LANG", "de_DE"}}), sunday);
+    EXPECT_EQ(days({}, {{"LC_ALL", ""}, {"LANG", "pt_BR.UTF-8@x"}}), sunday);
+    EXPECT_EQ(days({}, {{"LC_ALL", "C"}}), monday);
+}
+
+TEST_F(AgendaCliTest, RefusesBadArgumentsAndFiles) {
+    std::string valid = ReadFileBytes(file);
+    WriteFileBytes(Path("short.dat"), valid.substr(0, valid.size() / 2));
+    std::string otherSignature = valid;
+    otherSignature[18] = '2';  // "DataController2"
+    WriteFileBytes(Path("signature.dat"), otherSignature);
+    struct ErrorCase {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"agenda", Path("missing.dat")}, 1, "Cannot open file"},
+        {{"agenda", Path("short.dat")}, 1, "Stream read error"},
+        {{"agenda", Path("signature.dat")}, 1, "Invalid stream format"},
+        {{"agenda", dir}, 1, "Is a directory"},
+        {{"agenda", file, "--from", "2026-02-29"}, 2, "is not a date"},
+        {{"agenda", file, "--from", "2026-12-14 24:00"}, 2, "is not a date"},
+        {{"agenda", file, "--from", "14.12.2026"}, 2, "is not a date"},
+        {{"agenda", file, "--from", "2026-12-14", "--to", "2026-12-13"}, 2, "before --from"},
+        {{"agenda", file, "--first-day-of-week", "friday"}, 2, "neither sunday nor monday"},
+        {{"agenda", file, "--colour"}, 2, "unknown option --colour"},
+        {{"agenda", file, "--from"}, 2, "needs a value"},
+        {{"agenda", file, "--json=yes"}, 2, "takes no value"},
+        {{"agenda", file, "--json", "--json"}, 2, "given twice"},
+        {{"agenda", file, "extra"}, 2, "too many arguments"},
+        {{"agenda"}, 2, "missing arguments"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TCliResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace pb::test

@@ -1,0 +1,165 @@
+#pragma once
+// Runs the real pocketbell-cli in a temporary folder and builds the data files it reads.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/DateTime.h"
+#include "common/FormatSettings.h"
+#include "common/VirtualTime.h"
+#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "reminders/SchedulerReminders.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb::test {
+
+struct TCliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A fresh folder per test; it is also the program's runtime folder, so the instance lock it
+// looks at is private to the test.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pbcli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    // Runs the program with the arguments; LC_ALL=C unless `env` says otherwise.
+    TCliResult Run(const std::vector<std::string>& args,
+                   std::map<std::string, std::string> env = {}) const {
+        env.emplace("XDG_RUNTIME_DIR", dir);
+        env.emplace("LC_ALL", "C");
+        env.emplace("PATH", "/usr/bin:/bin");
+        std::vector<std::string> envText;
+        for (const auto& [key, value] : env)
+            envText.push_back(key + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : envText)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argText{PB_CLI_PATH};
+        argText.insert(argText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argText)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int in = open("/dev/null", O_RDONLY);
+            dup2(out, 1);
+            dup2(err, 2);
+            dup2(in, 0);
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        TCliResult result;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = ReadFileBytes(outPath);
+        result.err = ReadFileBytes(errPath);
+        std::filesystem::remove(outPath);
+        std::filesystem::remove(errPath);
+        return result;
+    }
+
+    std::string dir;
+};
+
+// A storage for building and reading data files in the tests.
+struct TestCalendar {
+    TVirtualTime time{EncodeDateTime(2026, 12, 1, 8, 0)};
+    TFormatSettings format;
+    TEngineContext context{&time, nullptr, &format};
+    TSchedulerStorage storage{context};
+
+    TestCalendar() { format.StartOfWeek = dMonday; }
+
+    TSchedulerEvent& Add(const std::string& caption, TDateTime start, TDateTime finish,
+                         const std::function<void(TSchedulerEvent&)>& more = {}) {
+        TSchedulerEvent* e = storage.CreateEvent();
+        e->SetCaption(caption);
+        e->SetStart(start);
+        e->SetFinish(finish);
+        if (more)
+            more(*e);
+        e->Post();
+        return *e;
+    }
+    // A series: the pattern's fields set by `pattern`, no end unless it says so.
+    TSchedulerEvent& AddSeries(const std::string& caption, TDateTime start, TDateTime finish,
+                               const std::function<void(TRecurrenceData&)>& pattern,
+                               const std::function<void(TSchedulerEvent&)>& more = {}) {
+        return Add(caption, start, finish, [&](TSchedulerEvent& e) {
+            e.SetEventType(etPattern);
+            TRecurrenceData data = e.RecurrenceInfo().GetData();
+            data.OccurrenceCount = -1;
+            pattern(data);
+            e.RecurrenceInfo().SetData(data);
+            if (more)
+                more(e);
+        });
+    }
+    // A stored exception of a series.
+    TSchedulerEvent& AddException(TSchedulerEvent& series, int type, int index, TDateTime start,
+                                  TDateTime finish) {
+        std::int32_t parent = series.ID().AsInteger();
+        std::string caption = series.Caption();
+        return Add(caption, start, finish, [&](TSchedulerEvent& e) {
+            e.SetEventType(type);
+            e.SetParentID(TValue(parent));
+            e.SetRecurrenceIndex(index);
+        });
+    }
+    void Save(const std::string& path) { storage.SaveToFile(path); }
+    void Load(const std::string& path) { storage.LoadFromFile(path); }
+    TSchedulerEvent* ById(int id) { return storage.GetEventByID(TValue(std::int32_t(id))); }
+};
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace pb::test
