@@ -9,12 +9,14 @@ TTimerId TVirtualTime::StartTimer(std::int64_t intervalMs, bool repeating,
     if (intervalMs < 0)
         intervalMs = 0;
     TTimerId id = nextId_++;
-    timers_[id] = Timer{elapsedMs_ + intervalMs, intervalMs, repeating, nextOrder_++,
-                        std::move(callback)};
+    timers_[id] =
+        Timer{elapsedMs_ + intervalMs, intervalMs, repeating, nextOrder_++, std::move(callback)};
     return id;
 }
 
-void TVirtualTime::StopTimer(TTimerId id) { timers_.erase(id); }
+void TVirtualTime::StopTimer(TTimerId id) {
+    timers_.erase(id);
+}
 
 std::int64_t TVirtualTime::DueAt(TTimerId id) const {
     auto it = timers_.find(id);
@@ -45,7 +47,15 @@ void TVirtualTime::MoveTo(std::int64_t elapsed) {
 
 void TVirtualTime::Advance(std::int64_t ms) {
     const std::int64_t target = elapsedMs_ + (ms > 0 ? ms : 0);
+    auto applyJumpsUpTo = [this](std::int64_t moment) {
+        while (!jumps_.empty() && jumps_.begin()->first <= moment) {
+            MoveTo(jumps_.begin()->first);
+            wall_ += jumps_.begin()->second;
+            jumps_.erase(jumps_.begin());
+        }
+    };
     while (TTimerId id = NextDue(target)) {
+        applyJumpsUpTo(timers_.at(id).due);
         Timer& t = timers_.at(id);
         MoveTo(t.due);
         std::function<void()> callback = t.callback;
@@ -59,7 +69,14 @@ void TVirtualTime::Advance(std::int64_t ms) {
         }
         callback();
     }
+    applyJumpsUpTo(target);
     MoveTo(target);
+}
+
+void TVirtualTime::ScheduleWallClockJump(TDateTime at, double deltaDays) {
+    double ms = (at - wall_) * kMillisecondsPerDay;
+    std::int64_t moment = elapsedMs_ + (ms > 0 ? static_cast<std::int64_t>(ms + 0.5) : 0);
+    jumps_.emplace(moment, deltaDays);
 }
 
 void TVirtualTime::AdvanceTo(TDateTime wall) {

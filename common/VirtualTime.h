@@ -34,6 +34,10 @@ public:
     // A machine asleep for ms: both clocks move, no timer fires. Timers that came due fire,
     // late, on the next Advance (as a resumed process sees them).
     void Sleep(std::int64_t ms);
+    // A daylight-saving change: when a later Advance reaches the wall-clock moment `at`
+    // (reckoned from now at the pace of elapsed time), the wall clock jumps by deltaDays
+    // without elapsed time passing. Timers due at that same moment fire after the jump.
+    void ScheduleWallClockJump(TDateTime at, double deltaDays);
 
     std::size_t ActiveTimerCount() const { return timers_.size(); }
     bool IsActive(TTimerId id) const { return timers_.count(id) != 0; }
@@ -53,6 +57,8 @@ private:
     TTimerId nextId_ = 1;
     std::uint64_t nextOrder_ = 0;
     std::map<TTimerId, Timer> timers_;
+    // Scheduled wall-clock jumps: elapsed-time moment -> days, in moment order.
+    std::multimap<std::int64_t, double> jumps_;
 
     // The timer due first at or before limit, or 0.
     TTimerId NextDue(std::int64_t limit) const;
