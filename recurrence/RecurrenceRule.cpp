@@ -91,12 +91,22 @@ bool NextClassDay(std::int64_t d, std::uint8_t cls, std::int64_t& result) {
     return false;
 }
 
+// Year and month of a day in the supported years, by arithmetic on 400-year eras (the
+// library's decoder walks the months, which a monthly walk would pay on every step).
 bool YearMonthOf(std::int64_t day, std::int64_t& year, int& month) {
-    int y, m, d;
-    if (!InYears(day) || !TryDecodeDate(static_cast<int>(day), y, m, d))
+    if (!InYears(day))
         return false;
-    year = y;
-    month = m;
+    // Days from 1 March of year 0 of the proleptic Gregorian calendar (day 0 = 30 December
+    // 1899 lies 693899 days later).
+    const std::int64_t z = day + 693899;
+    const std::int64_t era = FloorDiv(z, 146097);
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
+    month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
     return true;
 }
 
@@ -410,9 +420,15 @@ bool TRecurrenceRule::FirstOnOrAfterInYears(std::int64_t x, std::int64_t& index,
                 return monthly ? DayInMonthIndex(p, d) : DayInMonth(p, fP.Interval, d);
             };
             index = CeilDiv(period - fAnchor, step);
-            std::int64_t d;
-            if (fAnchor + index * step == period && dayOf(period, d) && d < x)
+            if (fAnchor + index * step == period) {
+                // x's own period holds an occurrence: it is the answer unless it lies before x.
+                std::int64_t d;
+                if (dayOf(period, d) && d >= x) {
+                    date = d;
+                    return true;
+                }
                 ++index;
+            }
             return dayOf(fAnchor + index * step, date);
         }
         default:

@@ -61,6 +61,8 @@ void TSchedulerOccurrenceCalculator::Restart() {
     fOccurrenceStart = fPattern.Start;
     fOccurrenceFinish = fPattern.Start + fPattern.Duration;
     fAtStart = true;
+    fHasPending = false;
+    fDayUnknown = false;
 }
 
 void TSchedulerOccurrenceCalculator::SetCurrent(std::int64_t index, std::int64_t day) {
@@ -70,27 +72,49 @@ void TSchedulerOccurrenceCalculator::SetCurrent(std::int64_t index, std::int64_t
     fOccurrenceStart = fStartTime + static_cast<double>(day);
     fOccurrenceFinish = fFinishOffset + static_cast<double>(day);
     fAtStart = false;
+    fHasPending = false;
+    fDayUnknown = false;
+}
+
+void TSchedulerOccurrenceCalculator::FindCurrentDay() const {
+    std::int64_t day;
+    if (!fRule.DateOfIndex(fIndex, day))
+        return;
+    fDay = day;
+    fOccurrenceStart = fStartTime + static_cast<double>(day);
+    fOccurrenceFinish = fFinishOffset + static_cast<double>(day);
+    fDayUnknown = false;
 }
 
 bool TSchedulerOccurrenceCalculator::MayContinue() const {
     if (fLastIndex >= 0)
         return fLastIndex > fIndex;
+    // A current day not looked up yet lies before the seek day.
+    if (fDayUnknown && static_cast<double>(fDayBefore - 1) <= fFinishLimit)
+        return true;
+    Materialize();
     return static_cast<double>(fDay) <= fFinishLimit;
 }
 
 bool TSchedulerOccurrenceCalculator::GetNextOccurrence() {
     if (!fRule.HasStart() || !MayContinue())
         return false;
-    std::int64_t day = fDay;
-    bool first = fIndex == -1;
-    // Dates before the pattern start are skipped.
-    do {
-        std::int64_t next;
-        if (!(first ? fRule.FirstDate(day, next) : fRule.NextDate(day, next)))
-            return false;
-        first = false;
-        day = next;
-    } while (day < fRule.StartDay());
+    std::int64_t day;
+    if (fHasPending) {
+        day = fPendingDay;
+    } else {
+        Materialize();
+        day = fDay;
+        bool first = fIndex == -1;
+        // Dates before the pattern start are skipped.
+        do {
+            std::int64_t next;
+            if (!(first ? fRule.FirstDate(day, next) : fRule.NextDate(day, next)))
+                return false;
+            first = false;
+            day = next;
+        } while (day < fRule.StartDay());
+    }
     const int index = fIndex;
     SetCurrent(index, day);
     const bool result = MayContinue();
@@ -122,7 +146,9 @@ int TSchedulerOccurrenceCalculator::StepFromStart(TDateTime limit, std::int64_t 
 }
 
 void TSchedulerOccurrenceCalculator::GoToOccurrence(int n) {
+    Materialize();
     const bool atStart = fAtStart;
+    fHasPending = false;
     fIndex = -1;
     fFinishLimit = kFarFutureDay;
     fLastIndex = -1;
@@ -136,7 +162,9 @@ void TSchedulerOccurrenceCalculator::GoToOccurrence(int n) {
 }
 
 int TSchedulerOccurrenceCalculator::CountOccurrencesUntil(TDateTime limit) {
+    Materialize();
     const bool atStart = fAtStart;
+    fHasPending = false;
     fFinishLimit = limit;
     fIndex = -1;
     fLastIndex = -1;
@@ -152,10 +180,19 @@ void TSchedulerOccurrenceCalculator::SeekTo(TDateTime date) {
     Restart();
     if (!fRule.HasStart() || std::isnan(date))
         return;
-    std::int64_t index, day;
-    fRule.FirstOnOrAfter(FirstDayAfter(date - 1.0), index, day);
-    if (index > 0 && fRule.DateOfIndex(index - 1, day))
-        SetCurrent(index - 1, day);
+    const std::int64_t x = FirstDayAfter(date - 1.0);
+    std::int64_t index, next;
+    const bool found = fRule.FirstOnOrAfter(x, index, next);
+    if (index > 0) {
+        fIndex = static_cast<int>(index - 1);
+        fDayUnknown = true;
+        fDayBefore = x;
+        fAtStart = false;
+    }
+    if (found) {
+        fPendingDay = next;
+        fHasPending = true;
+    }
 }
 
 bool TSchedulerOccurrenceCalculator::SeekToIndex(std::int64_t k) {

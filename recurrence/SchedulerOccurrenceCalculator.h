@@ -47,8 +47,14 @@ public:
     // occurrence k.
     bool SeekToIndex(std::int64_t k);
 
-    TDateTime OccurrenceStart() const { return fOccurrenceStart; }
-    TDateTime OccurrenceFinish() const { return fOccurrenceFinish; }
+    TDateTime OccurrenceStart() const {
+        Materialize();
+        return fOccurrenceStart;
+    }
+    TDateTime OccurrenceFinish() const {
+        Materialize();
+        return fOccurrenceFinish;
+    }
     int OccurrenceIndex() const { return fIndex; }
 
     const TSchedulerEvent* Event() const { return fEvent; }
@@ -62,6 +68,11 @@ private:
     static TOccurrencePattern PatternOf(const TSchedulerEvent* event);
     bool MayContinue() const;
     void SetCurrent(std::int64_t index, std::int64_t day);
+    void Materialize() const {
+        if (fDayUnknown)
+            FindCurrentDay();
+    }
+    void FindCurrentDay() const;
     void Restart();
     int StepFromStart(TDateTime limit, std::int64_t maxSteps);
 
@@ -78,12 +89,19 @@ private:
     TDateTime fStartTime;
     TDateTime fFinishOffset;
 
-    std::int64_t fDay;  // day of the current occurrence
+    // The current occurrence. After a seek its day is looked up only when asked for: stepping
+    // on needs just the index and the fact that the day lies before the seek day.
+    mutable std::int64_t fDay;
     int fIndex = -1;
-    TDateTime fOccurrenceStart;
-    TDateTime fOccurrenceFinish;
+    mutable TDateTime fOccurrenceStart;
+    mutable TDateTime fOccurrenceFinish;
+    mutable bool fDayUnknown = false;
+    std::int64_t fDayBefore = 0;
     // Still at the state of creation, where stepping and the closed forms start alike.
     bool fAtStart = true;
+    // The date of the next occurrence when a seek has already found it.
+    bool fHasPending = false;
+    std::int64_t fPendingDay = 0;
 };
 
 }  // namespace pb

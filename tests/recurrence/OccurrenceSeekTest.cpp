@@ -147,6 +147,12 @@ void CheckPattern(const TOccurrencePattern& p, TRng& rng) {
         SCOPED_TRACE(testing::Message() << "seek to " << test::Ymd(x));
         TSchedulerOccurrenceCalculator c(p, DateOf(p.Start), rangeFinish);
         c.SeekTo(x + Uniform(rng, 0, 1439) / kMinutesPerDay);
+        if (from > 0 && walk[from].ok) {
+            // The current occurrence is the one before.
+            EXPECT_EQ(c.OccurrenceIndex(), walk[from - 1].index);
+            EXPECT_EQ(c.OccurrenceStart(), walk[from - 1].start);
+            EXPECT_EQ(c.OccurrenceFinish(), walk[from - 1].finish);
+        }
         for (std::size_t i = from; i < walk.size() && i < from + kStepsAfterSeek; ++i)
             ExpectSame(walk[i], c, c.GetNextOccurrence());
     }
