@@ -41,6 +41,9 @@ public:
     // Moves so that the next GetNextOccurrence yields the first occurrence on or after the
     // day of date, with its index, exactly as stepping from the pattern start would, but in
     // time that does not grow with the age of the series. Limits and count stay as they are.
+    // The current occurrence is then the one before (or the pattern start when there is
+    // none). A period query that must also list occurrences which began earlier and still
+    // run seeks to the period start minus the pattern's duration.
     void SeekTo(TDateTime date);
     // Makes occurrence k the current one, as stepping from the pattern start would reach it
     // (limits and count not applied). False, and nothing changes, when the series has no
