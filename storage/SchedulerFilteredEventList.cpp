@@ -219,6 +219,16 @@ void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TVal
             std::int64_t w = before - 1;
             if (p.OccurrenceCount > 0)
                 w = std::min<std::int64_t>(w, p.OccurrenceCount - 1);
+            // An occurrence replaced by an exception is no candidate: the latest candidate
+            // is then further back.
+            auto hasException = [&](std::int64_t k) {
+                auto it = std::lower_bound(
+                    exceptions_.begin(), exceptions_.end(), k,
+                    [](const auto& entry, std::int64_t index) { return entry.first < index; });
+                return it != exceptions_.end() && it->first == k;
+            };
+            while (w > 0 && hasException(w))
+                --w;
             if (w >= 1)
                 calc.SeekToIndex(w - 1);
         }
