@@ -156,6 +156,9 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
         if (request.Repeat) {
             event->SetEventType(etPattern);
             TSchedulerEventRecurrenceInfo& info = event->RecurrenceInfo();
+            // The new event's pattern was reset for the moment it was made; reset it for its
+            // start, so what is stored does not depend on the day the command ran.
+            info.ResetPattern();
             TRecurrenceData data = info.GetData();
             ApplyRepeatSpec(*request.Repeat, event->Start(), data);
             info.SetData(data);
