@@ -9,12 +9,19 @@
 
 #include "recurrence/SchedulerOccurrenceCalculator.h"
 
+#ifdef PB_HAVE_LIBICAL
+#include <libical/ical.h>
+#endif
+
 namespace pb {
 namespace {
 
 struct TRule {
     const char* name;
     TOccurrencePattern pattern;
+    // The same dates as an iCalendar rule ("the 31st, or the last day of a shorter month"
+    // is the last of days 28..31).
+    const char* rrule;
 };
 
 std::vector<TRule> Rules(TDateTime start) {
@@ -33,13 +40,17 @@ std::vector<TRule> Rules(TDateTime start) {
         return p;
     };
     return {
-        {"daily", make(rkDaily, 1, dkDay, 1, {})},
-        {"daily3", make(rkDaily, 3, dkDay, 1, {})},
-        {"weekly_mwf", make(rkWeekly, 1, dkDay, 1, {dMonday, dWednesday, dFriday})},
-        {"biweekly_mf", make(rkWeekly, 2, dkDay, 1, {dMonday, dFriday})},
-        {"monthly_last_fri", make(rkMonthly, 1, dkFriday, 5, {})},
-        {"monthly_31", make(rkMonthly, 1, dkDayOfMonth, 31, {})},
-        {"yearly_feb29", make(rkYearly, 2, dkDayOfMonth, 29, {})},
+        {"daily", make(rkDaily, 1, dkDay, 1, {}), "FREQ=DAILY"},
+        {"daily3", make(rkDaily, 3, dkDay, 1, {}), "FREQ=DAILY;INTERVAL=3"},
+        {"weekly_mwf", make(rkWeekly, 1, dkDay, 1, {dMonday, dWednesday, dFriday}),
+         "FREQ=WEEKLY;BYDAY=MO,WE,FR;WKST=MO"},
+        {"biweekly_mf", make(rkWeekly, 2, dkDay, 1, {dMonday, dFriday}),
+         "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;WKST=MO"},
+        {"monthly_last_fri", make(rkMonthly, 1, dkFriday, 5, {}), "FREQ=MONTHLY;BYDAY=-1FR"},
+        {"monthly_31", make(rkMonthly, 1, dkDayOfMonth, 31, {}),
+         "FREQ=MONTHLY;BYMONTHDAY=28,29,30,31;BYSETPOS=-1"},
+        {"yearly_feb29", make(rkYearly, 2, dkDayOfMonth, 29, {}),
+         "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28,29;BYSETPOS=-1"},
     };
 }
 
@@ -56,6 +67,23 @@ int WalkAll(const TOccurrencePattern& p) {
         ++n;
     return n;
 }
+
+#ifdef PB_HAVE_LIBICAL
+// The same walk by libical, from 4 January 2016 09:00 to the end of 2026.
+int WalkAllLibical(const char* rrule) {
+    const icalrecurrencetype recurrence = icalrecurrencetype_from_string(rrule);
+    const icaltimetype start = icaltime_from_string("20160104T090000");
+    const icaltimetype end = icaltime_from_string("20261231T235959");
+    icalrecur_iterator* it = icalrecur_iterator_new(recurrence, start);
+    int n = 0;
+    for (icaltimetype t = icalrecur_iterator_next(it);
+         !icaltime_is_null_time(t) && icaltime_compare(t, end) <= 0;
+         t = icalrecur_iterator_next(it))
+        ++n;
+    icalrecur_iterator_free(it);
+    return n;
+}
+#endif
 
 int Week(const TOccurrencePattern& p) {
     TSchedulerOccurrenceCalculator c(p, kWeekStart, kWeekEnd);
@@ -111,10 +139,22 @@ void ReportMetrics() {
         const int count = WalkAll(old[i].pattern);
         const double walk = NanosecondsPerCall([&] { return WalkAll(old[i].pattern); }) / count;
         std::printf("METRIC recurrence.walk_ns_per_occurrence.%s %.1f\n", old[i].name, walk);
+#ifdef PB_HAVE_LIBICAL
+        const int theirCount = WalkAllLibical(old[i].rrule);
+        if (theirCount != count)
+            std::printf("# %s: libical finds %d occurrences, the calculator %d\n", old[i].name,
+                        theirCount, count);
+        const double theirs =
+            NanosecondsPerCall([&] { return WalkAllLibical(old[i].rrule); }) / theirCount;
+        std::printf("# %s walk: %.1f ns per occurrence, libical %.1f ns\n", old[i].name, walk,
+                    theirs);
+        std::printf("METRIC recurrence.vs_libical.%s %.4f\n", old[i].name, walk / theirs);
+#endif
         const double oldWeek = NanosecondsPerCall([&] { return Week(old[i].pattern); });
         const double newWeek = NanosecondsPerCall([&] { return Week(fresh[i].pattern); });
         worstAgeRatio = std::max(worstAgeRatio, oldWeek / newWeek);
-        std::printf("# %s week: started 2016 %.1f ns, started December 2026 %.1f ns\n", old[i].name, oldWeek, newWeek);
+        std::printf("# %s week: started 2016 %.1f ns, started December 2026 %.1f ns\n", old[i].name,
+                    oldWeek, newWeek);
         if (i == 0)
             std::printf("METRIC recurrence.week_daily_ns %.1f\n", oldWeek);
     }

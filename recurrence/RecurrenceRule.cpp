@@ -14,6 +14,8 @@ constexpr std::uint8_t kAllDays = 0x7F;
 constexpr std::uint8_t kWorkDayBits = kWorkDays.bits;
 constexpr std::uint8_t kWeekendDayBits = kAllDays & static_cast<std::uint8_t>(~kWorkDays.bits);
 // Occurrence k lies at least k days after occurrence 0, so no index above this exists.
+// Days from 1 January 1 (counted as day 1) to day 0, 30 December 1899.
+constexpr std::int64_t kDaysBeforeDayZero = 693594;
 constexpr std::int64_t kMaxIndex =
     static_cast<std::int64_t>(kMaxDayNumber) - static_cast<std::int64_t>(kMinDayNumber);
 
@@ -97,16 +99,17 @@ bool YearMonthOf(std::int64_t day, std::int64_t& year, int& month) {
     if (!InYears(day))
         return false;
     // Days from 1 March of year 0 of the proleptic Gregorian calendar (day 0 = 30 December
-    // 1899 lies 693899 days later).
-    const std::int64_t z = day + 693899;
-    const std::int64_t era = FloorDiv(z, 146097);
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra =
+    // 1899 lies 693899 days later); positive for every supported day, so unsigned 32-bit
+    // arithmetic serves.
+    const std::uint32_t z = static_cast<std::uint32_t>(day + 693899);
+    const std::uint32_t era = z / 146097;
+    const std::uint32_t dayOfEra = z - era * 146097;
+    const std::uint32_t yearOfEra =
         (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
+    const std::uint32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::uint32_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
     month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    year = static_cast<std::int64_t>(yearOfEra + era * 400) + (month <= 2 ? 1 : 0);
     return true;
 }
 
@@ -129,6 +132,7 @@ TRecurrenceRule::TRecurrenceRule(const TOccurrencePattern& pattern) : fP(pattern
     for (int i = 0; i < 7; ++i)
         if ((fP.WeekDays >> ((fP.StartOfWeek + i) % 7)) & 1u)
             fWeekPositions |= static_cast<std::uint8_t>(1u << i);
+    fSelectsDay = SelectsDay();
     fHasFirst = InitFirst() && InYears(fFirst);
 }
 
@@ -153,11 +157,16 @@ bool TRecurrenceRule::SelectsDay() const {
 }
 
 bool TRecurrenceRule::DayInMonth(std::int64_t year, int month, std::int64_t& result) const {
-    int first;
-    if (year < 1 || year > 9999 || !SelectsDay() ||
-        !TryEncodeDate(static_cast<int>(year), month, 1, first))
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || !fSelectsDay)
         return false;
-    const int days = DaysInMonth(static_cast<int>(year), month);
+    // The 1st of the month by arithmetic: this runs on every step of a monthly walk.
+    static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int y = static_cast<int>(year) - 1;
+    const int leap = IsLeapYear(y + 1) ? 1 : 0;
+    const std::int64_t first = y * 365 + y / 4 - y / 100 + y / 400 + kDaysBefore[month - 1] +
+                               (month > 2 ? leap : 0) + 1 - kDaysBeforeDayZero;
+    const int days = kDays[month - 1] + (month == 2 ? leap : 0);
     const std::int64_t last = first + days - 1;
     const int n = fP.DayIndex;
     switch (fP.DayKind) {

@@ -62,6 +62,7 @@ private:
     std::int64_t fStartDay = 0;
     // Weekday bits by position in the week (bit i = StartOfWeek + i).
     std::uint8_t fWeekPositions = 0;
+    bool fSelectsDay = false;
 
     // The series as walked from its start: whether it has an occurrence at all, the first
     // date, and per kind the anchor of the closed forms.
