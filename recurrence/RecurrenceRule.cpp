@@ -13,9 +13,9 @@ namespace {
 constexpr std::uint8_t kAllDays = 0x7F;
 constexpr std::uint8_t kWorkDayBits = kWorkDays.bits;
 constexpr std::uint8_t kWeekendDayBits = kAllDays & static_cast<std::uint8_t>(~kWorkDays.bits);
-// Occurrence k lies at least k days after occurrence 0, so no index above this exists.
 // Days from 1 January 1 (counted as day 1) to day 0, 30 December 1899.
 constexpr std::int64_t kDaysBeforeDayZero = 693594;
+// Occurrence k lies at least k days after occurrence 0, so no index above this exists.
 constexpr std::int64_t kMaxIndex =
     static_cast<std::int64_t>(kMaxDayNumber) - static_cast<std::int64_t>(kMinDayNumber);
 
@@ -94,7 +94,7 @@ bool NextClassDay(std::int64_t d, std::uint8_t cls, std::int64_t& result) {
 }
 
 // Year and month of a day in the supported years, by arithmetic on 400-year eras (the
-// library's decoder walks the months, which a monthly walk would pay on every step).
+// shared date decoder walks the months, which a monthly walk would pay on every step).
 bool YearMonthOf(std::int64_t day, std::int64_t& year, int& month) {
     if (!InYears(day))
         return false;
