@@ -258,6 +258,26 @@ TEST_F(ActualRangeTest, CountedSeriesEndsAtItsLastOccurrenceWithoutWalking) {
     EXPECT_EQ(e->ActualFinish(), EncodeDate(2024, 1, 1) + 1999999);
 }
 
+// With a time bias the stored dates are shifted; the series itself is reckoned in local time
+// and its range is stored shifted like every other date.
+TEST_F(ActualRangeTest, TimeBiasShiftsTheStoredRangeNotTheSeries) {
+    storage.SetStoreUsingGlobalTime(true, 0.5);
+    TSchedulerEvent* e = Store(EncodeDateTime(2024, 1, 1, 20), kHour, Daily(dkDay, 1, 0));
+    e->RecurrenceInfo().SetEndDate(EncodeDateTime(2024, 3, 5, 18));
+    EXPECT_EQ(e->ActualStart(), EncodeDate(2024, 1, 2));
+    EXPECT_EQ(e->ActualFinish(), EncodeDate(2024, 3, 6));
+
+    TSchedulerOccurrenceCalculator c(e, 0, 0);
+    EXPECT_EQ(c.CountOccurrencesUntil(EncodeDate(2024, 3, 5)), 65);
+    TSchedulerOccurrenceCalculator walk(e, 0, 0);
+    int days = 0;
+    while (walk.GetNextOccurrence())
+        ++days;
+    EXPECT_EQ(days, 65);  // 1 January to 5 March 2024
+    EXPECT_EQ(walk.OccurrenceIndex(), 65);
+    EXPECT_EQ(DayNumber(walk.OccurrenceStart()), EncodeDate(2024, 3, 6));
+}
+
 TEST_F(ActualRangeTest, SingleEventsKeepTheirOwnDays) {
     TSchedulerEvent* e = Store(EncodeDateTime(2024, 1, 1, 22), 4 * kHour, Weekly(TDays{}), true);
     e->SetCaption("again");
