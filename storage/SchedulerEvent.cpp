@@ -495,15 +495,20 @@ void TSchedulerEvent::Delete() {
 void TSchedulerEvent::RemoveRecurrence() {
     if (EventType() != etPattern)
         return;
-    {
-        TStorageUpdateGuard update(*storage_);
-        for (TSchedulerEvent* exception = chainNext_; exception;) {
-            TSchedulerEvent* next = exception->chainNext_;
-            storage_->DeleteEvent(exception->listIndex_);
-            exception = next;
-        }
-    }
+    DeleteExceptions();
     SetEventType(etSingle);
+}
+
+void TSchedulerEvent::DeleteExceptions() {
+    if (EventType() != etPattern || !chainNext_)
+        return;
+    TStorageUpdateGuard update(*storage_);
+    for (TSchedulerEvent* exception = chainNext_; exception;) {
+        // The deletion frees the exception: take the next link first.
+        TSchedulerEvent* next = exception->chainNext_;
+        storage_->DeleteEvent(exception->listIndex_);
+        exception = next;
+    }
 }
 
 void TSchedulerEvent::SetRecordIndex(int recordIndex) {

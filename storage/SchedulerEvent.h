@@ -148,6 +148,9 @@ public:
     virtual void Delete();
     // For a pattern: deletes its exceptions and makes it an ordinary event.
     virtual void RemoveRecurrence();
+    // For a pattern: deletes every exception of its chain in one storage update (each
+    // raises OnEventDeleted); nothing for another type or an empty chain.
+    void DeleteExceptions();
 
     // Writes ActualStart/ActualFinish when the storage maintains them.
     void UpdateActualRange();
