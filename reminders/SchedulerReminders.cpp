@@ -21,13 +21,9 @@ namespace {
 constexpr std::int64_t kRetryMs = 1000;
 constexpr std::int64_t kFastUpdateMs = 1000;
 constexpr std::int64_t kSlowUpdateMs = 30000;
-// PeriodTimer waits at most this long before it looks at the wall clock again. Timers count
-// elapsed time, but midnight is a wall-clock moment that a daylight-saving change moves by
-// an hour without any notice; waking hourly lets the last wait before midnight be measured
-// after such a change.
-constexpr std::int64_t kPeriodTimerMaxWaitMs = 3600000;
 // A timer that fires this much later than it was armed for means the program did not run
-// for a while (sleep, a stopped process, a clock set without notice): catch up.
+// for a while (sleep, a stopped process, a clock set without notice) or the wall clock
+// jumped ahead (a daylight-saving change): catch up.
 constexpr std::int64_t kLateTimerToleranceMs = 5000;
 
 std::int64_t RoundMs(TDateTime value) {
@@ -389,7 +385,7 @@ void TSchedulerReminders::ArmPeriodTimer(TDateTime target) {
     // day again.
     double waitMs = std::ceil((target - Now()) * kMillisecondsPerDay - 1e-6);
     std::int64_t wait = waitMs < 0 ? 0 : static_cast<std::int64_t>(std::min<double>(waitMs, 4e18));
-    periodTimer_.Arm(std::min(wait, kPeriodTimerMaxWaitMs));
+    periodTimer_.Arm(wait);
 }
 
 void TSchedulerReminders::ArmUpdateTimer(TDateTime target) {

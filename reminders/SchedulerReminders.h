@@ -6,16 +6,18 @@
 //
 // Two timers of the storage's timer service drive it:
 //   PeriodTimer  refills the candidates at local midnight (one second later while the storage
-//                is busy); it never waits more than an hour at a time, so a wall-clock jump that
-//                timers cannot see (a daylight-saving change) does not move the refill.
+//                is busy);
 //   UpdateTimer  runs the refresh pass every second while some candidate's reminder time is
 //                ahead, otherwise every 30 seconds.
 // The storage stops both timers whenever it rebuilds its events and calls Check 100 ms later.
 //
-// Catching up: when a timer fires much later than it was armed for (the machine slept, the
-// process was stopped, the clock was set), or the day has changed since the candidates were
-// collected, the candidates are refilled before the refresh pass, so nothing is missed or
-// reminded for the wrong day.
+// Timers count elapsed time, reminder times are local wall-clock times. When UpdateTimer
+// fires much later than it was armed for (the machine slept, the process was stopped, the
+// clock was set or moved ahead by a daylight-saving change), or the day has changed since
+// the candidates were collected, the candidates are refilled before the refresh pass, so
+// nothing is missed or reminded for the wrong day. A PeriodTimer that fires before its
+// wall-clock target (the clock went back) waits for the rest, so the refill for a new day
+// happens at local midnight.
 //
 // The candidates are run-time copies that point into the storage's events; between a rebuild
 // of those events and the refill that follows, the engine counts as locked and touches

@@ -15,6 +15,7 @@
 #include "reminders/SchedulerReminders.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
+#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb::test {
