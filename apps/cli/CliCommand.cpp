@@ -4,8 +4,8 @@ namespace pb {
 
 const std::vector<TCliCommand>& CliCommands() {
     static const std::vector<TCliCommand> commands = {
-        AgendaCommand(),   FindCommand(), AddCommand(),  DeleteCommand(),
-        DescribeCommand(), CopyCommand(), CheckCommand()};
+        AgendaCommand(), FindCommand(),     DueCommand(),  AddCommand(),
+        DeleteCommand(), DescribeCommand(), CopyCommand(), CheckCommand()};
     return commands;
 }
 
