@@ -160,7 +160,7 @@ std::int32_t TSchedulerEvent::LabelColor() const {
 }
 
 std::int32_t TSchedulerEvent::Options() const {
-    if (!cacheValid_)
+    if (!CacheValid())
         FillCache();
     return cachedOptions_;
 }
@@ -187,13 +187,13 @@ TValue TSchedulerEvent::ResourceID() const {
 }
 
 TDateTime TSchedulerEvent::Start() const {
-    if (!cacheValid_)
+    if (!CacheValid())
         FillCache();
     return cachedStart_;
 }
 
 TDateTime TSchedulerEvent::Finish() const {
-    if (!cacheValid_)
+    if (!CacheValid())
         FillCache();
     return cachedFinish_;
 }
@@ -242,6 +242,11 @@ void TSchedulerEvent::FillCache() const {
     cachedStartDay_ = DayNumber(start);
     cachedOptions_ = optionBits;
     cacheValid_ = true;
+    cacheStamp_ = storage_->cacheStamp_;
+}
+
+bool TSchedulerEvent::CacheValid() const {
+    return cacheValid_ && cacheStamp_ == storage_->cacheStamp_;
 }
 
 TDateTime TSchedulerEvent::Duration() const {
@@ -258,7 +263,7 @@ bool TSchedulerEvent::IsNewEvent() const {
 }
 
 bool TSchedulerEvent::IsDayEvent(int day) const {
-    if (!cacheValid_)
+    if (!CacheValid())
         FillCache();
     double d = day;
     return (cachedStartDay_ <= day && d < cachedFinish_) ||
@@ -277,7 +282,7 @@ void TSchedulerEvent::SetResourceID(const TValue& id) {
 
 void TSchedulerEvent::SetStart(TDateTime value) {
     TDateTime start = TruncToMinute(CheckedTime(value));
-    if (!cacheValid_)
+    if (!CacheValid())
         FillCache();
     cachedStart_ = start;
     cachedStartDay_ = DayNumber(start);
@@ -287,7 +292,7 @@ void TSchedulerEvent::SetStart(TDateTime value) {
 
 void TSchedulerEvent::SetFinish(TDateTime value) {
     TDateTime finish = TruncToMinute(CheckedTime(value));
-    if (!cacheValid_)
+    if (!CacheValid())
         FillCache();
     cachedFinish_ = finish;
     SetValue(fiFinish, TValue::Date(TimeBias() + finish));

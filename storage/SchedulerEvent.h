@@ -168,6 +168,8 @@ public:
 
 protected:
     void InvalidateCache() { cacheValid_ = false; }
+    // The cache is also stale once the storage has rebuilt its events since it was filled.
+    bool CacheValid() const;
     void CheckField(int field) const;
     // Sets or clears an option bit; returns whether the bit changed.
     bool SetOptionBit(std::int32_t bit, bool on);
@@ -187,6 +189,7 @@ protected:
     bool isControlEvent_ = false;
     bool assigning_ = false;
     mutable bool cacheValid_ = false;
+    mutable std::uint32_t cacheStamp_ = 0;
     mutable std::int32_t cachedOptions_ = 0;
     mutable std::int32_t cachedStartDay_ = 0;
     mutable TDateTime cachedStart_ = 0;

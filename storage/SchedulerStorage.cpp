@@ -72,6 +72,8 @@ TSchedulerStorage::~TSchedulerStorage() {
 void TSchedulerStorage::FreeAllEvents() {
     std::vector<TSchedulerEvent*> events;
     events.swap(events_);
+    listMatchesRows_ = false;
+    linked_.clear();
     events.insert(events.end(), pending_.begin(), pending_.end());
     pending_.clear();
     lastEditedEvent_ = nullptr;
@@ -175,6 +177,7 @@ void TSchedulerStorage::UnlinkEvent(TSchedulerEvent& event) {
     }
     events_.erase(events_.begin() + position);
     idIndexValid_ = false;
+    listMatchesRows_ = false;
     RenumberEvents(position);
 }
 
@@ -257,7 +260,22 @@ void TSchedulerStorage::RebuildEvents() {
     if (updateLevel_ > 0)
         return;
     FreeOrphans();
+    ++cacheStamp_;  // every event's cached times and options are stale now
+    const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
+    // After a mere value change every event keeps its row and position.
+    bool rebind = !(listMatchesRows_ && rowIds.size() == events_.size() && rowIds == rowIds_ &&
+                    idIndexValid_);
+    if (rebind) {
+        BindEventsToRows();
+        rowIds_ = rowIds;
+        RebuildIdIndex();
+    }
+    LinkPatterns(rebind);
+    listMatchesRows_ = true;
+    StartReminderTimer();
+}
 
+void TSchedulerStorage::BindEventsToRows() {
     // Old events by ID. Rows keep their order from one rebuild to the next, so both the old
     // list and the rows are usually already in ascending ID order: a merge walk then finds
     // each event in constant time, and only rows out of order fall back to a binary search.
@@ -276,14 +294,13 @@ void TSchedulerStorage::RebuildEvents() {
         std::stable_sort(old.begin(), old.end(), byId);
 
     const int rowCount = dataController_.RecordCount();
+    const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
     std::vector<TSchedulerEvent*> rebuilt(rowCount, nullptr);
     std::size_t cursor = 0;
-    bool ascending = false;
-    std::int32_t previousId = 0;
     for (int row = 0; row < rowCount; ++row) {
-        std::int32_t id = dataController_.RecordId(row);
+        std::int32_t id = rowIds[row];
         std::size_t position;
-        if (!ascending || id > previousId) {
+        if (row == 0 || id > rowIds[row - 1]) {
             while (cursor < old.size() && old[cursor].first < id)
                 ++cursor;
             position = cursor;
@@ -292,8 +309,6 @@ void TSchedulerStorage::RebuildEvents() {
                 std::lower_bound(old.begin(), old.end(), std::make_pair(id, nullptr), byId) -
                 old.begin());
         }
-        ascending = true;
-        previousId = id;
         TSchedulerEvent* event = nullptr;
         for (; position < old.size() && old[position].first == id; ++position) {
             if (old[position].second) {
@@ -307,6 +322,7 @@ void TSchedulerStorage::RebuildEvents() {
         else
             event = new TSchedulerEvent(*this, row);
         event->patternLink_ = nullptr;
+        event->listIndex_ = row;
         rebuilt[row] = event;
     }
 
@@ -314,40 +330,87 @@ void TSchedulerStorage::RebuildEvents() {
         if (entry.second)
             unmatched.push_back(entry.second);
     events_.swap(rebuilt);
+    linked_.clear();  // their links were reset above, or they are freed below
     for (TSchedulerEvent* event : unmatched) {
         if (event == lastEditedEvent_)
             lastEditedEvent_ = nullptr;
         event->freeingByList_ = true;
         DisposeEvent(event);
     }
-    RenumberEvents(0);
-    LinkPatterns();
-    RebuildIdIndex();
-    StartReminderTimer();
 }
 
-void TSchedulerStorage::LinkPatterns() {
-    // Each pattern's chain lists its exceptions in reverse list order. Looking patterns up
-    // by ID keeps this linear instead of comparing every pattern with every event.
-    std::unordered_map<std::int32_t, TSchedulerEvent*> patterns;
-    for (TSchedulerEvent* event : events_) {
-        std::int32_t id;
-        if (event->EventType() == etPattern && IntegerId(event->cachedID_, id))
-            patterns[id] = event;  // with repeated IDs the last pattern in the list wins
+void TSchedulerStorage::LinkPatterns(bool force) {
+    // Each pattern's chain lists its exceptions in reverse list order. The types and parents
+    // are read straight from the rows (position i is row i here), and patterns are found by
+    // ID through a table, so this stays linear instead of comparing every pattern with every
+    // event; when nothing it depends on changed, the links made last time stand.
+    const std::int32_t *types, *parents;
+    const std::uint8_t *typeNulls, *parentNulls;
+    std::vector<TLinkInput> inputs;
+    const int count = EventCount();
+    if (dataController_.IntegerColumnView(fiEventType, types, typeNulls) &&
+        dataController_.IntegerColumnView(fiParentID, parents, parentNulls)) {
+        inputs.reserve(linkInputs_.size());
+        for (int i = 0; i < count; ++i) {
+            if (typeNulls[i])
+                continue;
+            if (types[i] == etPattern)
+                inputs.push_back({i, 0, true});
+            else if ((types[i] == etDeletedOccurrence || types[i] == etChangedOccurrence) &&
+                     !parentNulls[i])
+                inputs.push_back({i, parents[i], false});
+        }
     }
-    if (patterns.empty())
+    if (!force && inputs == linkInputs_)
         return;
-    for (TSchedulerEvent* event : events_) {
-        std::int32_t type = event->EventType();
-        if (type != etDeletedOccurrence && type != etChangedOccurrence)
+    for (TSchedulerEvent* event : linked_) {
+        event->chainNext_ = nullptr;
+        event->patternLink_ = nullptr;
+    }
+    linked_.clear();
+    linkInputs_ = std::move(inputs);
+
+    const std::vector<std::int32_t>& ids = rowIds_;
+    std::int32_t maxId = -1;
+    for (const TLinkInput& input : linkInputs_)
+        if (input.isPattern)
+            maxId = std::max(maxId, ids[input.row]);
+    if (maxId < 0)
+        return;
+    // Pattern row by ID; with repeated IDs the last pattern in the list wins.
+    const bool direct = maxId <= 4 * static_cast<std::int64_t>(count) + 16;
+    std::vector<int> byId;
+    std::vector<std::pair<std::int32_t, int>> sorted;
+    if (direct)
+        byId.assign(static_cast<std::size_t>(maxId) + 1, -1);
+    for (const TLinkInput& input : linkInputs_) {
+        if (!input.isPattern || ids[input.row] < 0)
             continue;
-        std::int32_t parent;
-        if (!IntegerId(GetValue(event->recordIndex_, fiParentID), parent))
+        if (direct)
+            byId[ids[input.row]] = input.row;
+        else
+            sorted.emplace_back(ids[input.row], input.row);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto find = [&](std::int32_t id) -> int {
+        if (direct)
+            return id >= 0 && id <= maxId ? byId[id] : -1;
+        auto it = std::upper_bound(sorted.begin(), sorted.end(), id,
+                                   [](std::int32_t v, const auto& e) { return v < e.first; });
+        return it != sorted.begin() && (it - 1)->first == id ? (it - 1)->second : -1;
+    };
+    for (const TLinkInput& input : linkInputs_) {
+        if (input.isPattern)
             continue;
-        auto it = patterns.find(parent);
-        if (it == patterns.end())
+        int row = find(input.parent);
+        if (row < 0)
             continue;
-        TSchedulerEvent* pattern = it->second;
+        TSchedulerEvent* pattern = events_[row];
+        TSchedulerEvent* event = events_[input.row];
+        if (!pattern->chainNext_)
+            linked_.push_back(pattern);
+        linked_.push_back(event);
         event->patternLink_ = pattern;
         event->chainNext_ = pattern->chainNext_;
         pattern->chainNext_ = event;
@@ -399,6 +462,7 @@ void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
         return;
     pending_.erase(std::find(pending_.begin(), pending_.end(), &event));
     events_.push_back(&event);
+    listMatchesRows_ = false;
     event.listIndex_ = EventCount() - 1;
     if (RaiseNotification(OnEventInserted, event))
         return;  // no row: the event goes at the next rebuild
@@ -520,8 +584,7 @@ void TSchedulerStorage::SetOnFilterEvent(TSchedulerFilterEventEvent handler) {
 void TSchedulerStorage::SetStoreUsingGlobalTime(bool on, double timeZoneOffsetDays) {
     storeUsingGlobalTime_ = on;
     timeBias_ = on ? timeZoneOffsetDays : 0.0;
-    for (TSchedulerEvent* event : events_)
-        event->cacheValid_ = false;
+    ++cacheStamp_;
     SendStorageChanged();
 }
 

@@ -165,7 +165,10 @@ private:
 
     void DataChanged();
     void RebuildEvents();
-    void LinkPatterns();
+    void BindEventsToRows();
+    // Relinks patterns and exceptions; with `force` off, only when the rows' types, parents
+    // or positions changed since the last linking.
+    void LinkPatterns(bool force);
     void RebuildIdIndex();
     void StartReminderTimer();
     void RenumberEvents(int from);
@@ -203,6 +206,22 @@ private:
     std::vector<std::pair<std::int32_t, int>> idIndex_;
     int idIndexCount_ = 0;
     bool idIndexValid_ = false;
+    // The rows' IDs at the last rebuild, and whether the event list still pairs position i
+    // with row i since then: a rebuild after a mere value change then keeps every binding
+    // and only renews the caches (through the stamp) and the pattern links.
+    std::vector<std::int32_t> rowIds_;
+    bool listMatchesRows_ = false;
+    std::uint32_t cacheStamp_ = 1;
+    // The patterns and exceptions linked at the last rebuild, and what their linking was
+    // made from: (row, kind, parent) of every pattern and exception row.
+    struct TLinkInput {
+        int row;
+        std::int32_t parent;
+        bool isPattern;
+        bool operator==(const TLinkInput&) const = default;
+    };
+    std::vector<TSchedulerEvent*> linked_;
+    std::vector<TLinkInput> linkInputs_;
 };
 
 }  // namespace pb

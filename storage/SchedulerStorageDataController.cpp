@@ -1,6 +1,7 @@
 #include "storage/SchedulerStorageDataController.h"
 
 #include <string>
+#include <type_traits>
 
 #include "common/Errors.h"
 
@@ -17,9 +18,22 @@ public:
     virtual void Resize(std::size_t rows) = 0;
     // Keeps only the rows whose keep flag is set, in order.
     virtual void Compact(const std::vector<std::uint8_t>& keep) = 0;
+    virtual void Expose(TSchedulerStorageDataController::TColumnArrays& arrays) = 0;
+    virtual bool IntegerView(const std::int32_t*&, const std::uint8_t*&) const { return false; }
 };
 
 namespace {
+
+using TColumnArrays = TSchedulerStorageDataController::TColumnArrays;
+void BindValues(TColumnArrays& arrays, std::vector<std::string>& values) {
+    arrays.strings = &values;
+}
+void BindValues(TColumnArrays& arrays, std::vector<std::int32_t>& values) {
+    arrays.integers = &values;
+}
+void BindValues(TColumnArrays& arrays, std::vector<double>& values) {
+    arrays.dates = &values;
+}
 
 template <typename T, typename Traits>
 class TTypedColumn final : public TColumnData {
@@ -53,6 +67,19 @@ public:
         }
         values_.resize(out);
         null_.resize(out);
+    }
+    bool IntegerView(const std::int32_t*& values, const std::uint8_t*& nulls) const override {
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            values = values_.data();
+            nulls = null_.data();
+            return true;
+        }
+        return false;
+    }
+
+    void Expose(TColumnArrays& arrays) override {
+        BindValues(arrays, values_);
+        arrays.nulls = &null_;
     }
 
 private:
@@ -89,6 +116,8 @@ public:
         }
         values_.resize(out);
     }
+
+    void Expose(TColumnArrays& arrays) override { arrays.variants = &values_; }
 
 private:
     std::vector<TValue> values_;
@@ -197,8 +226,6 @@ void TSchedulerStorageDataController::ResetCounterIfEmpty() {
 
 int TSchedulerStorageDataController::AppendRow(std::int32_t id, bool withBuffer) {
     std::size_t n = ids_.size() + 1;
-    ids_.reserve(n);
-    hasBuffer_.reserve(n);
     for (auto& column : columns_)
         column->Resize(n);
     ids_.push_back(id);
@@ -306,6 +333,37 @@ void TSchedulerStorageDataController::ClearValueBuffer(int row) {
     hasBuffer_[row] = 0;
     ids_[row] = 0;
     Changed();
+}
+
+bool TSchedulerStorageDataController::IntegerColumnView(int column, const std::int32_t*& values,
+                                                        const std::uint8_t*& nulls) const {
+    CheckColumn(column);
+    return columns_[column]->IntegerView(values, nulls);
+}
+
+TSchedulerStorageDataController::TColumnArrays TSchedulerStorageDataController::ColumnArrays(
+    int column) {
+    CheckColumn(column);
+    TColumnArrays arrays;
+    columns_[column]->Expose(arrays);
+    return arrays;
+}
+
+TSchedulerStorageDataController::TConstColumnArrays TSchedulerStorageDataController::ColumnArrays(
+    int column) const {
+    TColumnArrays a = const_cast<TSchedulerStorageDataController*>(this)->ColumnArrays(column);
+    return {a.strings, a.integers, a.dates, a.variants, a.nulls};
+}
+
+void TSchedulerStorageDataController::SwapRecords(TSchedulerStorageDataController& other) {
+    if (types_ != other.types_)
+        throw EInvalidDataControllerOperation("Record stores with different columns");
+    columns_.swap(other.columns_);
+    ids_.swap(other.ids_);
+    hasBuffer_.swap(other.hasBuffer_);
+    std::swap(idCounter_, other.idCounter_);
+    Changed();
+    other.Changed();
 }
 
 TValue TSchedulerStorageDataController::GetValue(int row, int column) const {

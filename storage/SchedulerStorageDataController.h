@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/Value.h"
@@ -70,6 +71,12 @@ public:
     void Clear() { SetRecordCount(0); }
 
     std::int32_t RecordIdCounter() const { return idCounter_; }
+    // Every row's record ID in row order (0 for an empty row), for scans over all rows.
+    const std::vector<std::int32_t>& RecordIds() const { return ids_; }
+    // Direct read access to an integer column's values and Null flags (one per row), for
+    // scans over all rows. False for a column of another type.
+    bool IntegerColumnView(int column, const std::int32_t*& values,
+                           const std::uint8_t*& nulls) const;
     // 0 for an empty row.
     std::int32_t RecordId(int row) const;
     // Gives the row a value buffer if it has none and sets its ID (see the counter rules).
@@ -77,6 +84,32 @@ public:
     bool HasValueBuffer(int row) const;
     // Makes the row empty: values Null, no value buffer, record ID 0.
     void ClearValueBuffer(int row);
+
+    // Bulk access for the data file, which moves whole tables at once. The arrays behind a
+    // column: the one that fits the column's kind is set; typed columns flag Null rows with 1
+    // in `nulls` (a variant column keeps Null in its values). Every array has one entry per
+    // row; a caller may change entries (keeping a Null flag and its value consistent), not
+    // sizes, and no change is reported for it.
+    struct TColumnArrays {
+        std::vector<std::string>* strings = nullptr;
+        std::vector<std::int32_t>* integers = nullptr;
+        std::vector<double>* dates = nullptr;
+        std::vector<TValue>* variants = nullptr;
+        std::vector<std::uint8_t>* nulls = nullptr;
+    };
+    struct TConstColumnArrays {
+        const std::vector<std::string>* strings = nullptr;
+        const std::vector<std::int32_t>* integers = nullptr;
+        const std::vector<double>* dates = nullptr;
+        const std::vector<TValue>* variants = nullptr;
+        const std::vector<std::uint8_t>* nulls = nullptr;
+    };
+    TColumnArrays ColumnArrays(int column);
+    TConstColumnArrays ColumnArrays(int column) const;
+    // Exchanges every row and the record ID counter with another store whose columns have
+    // the same value types (EInvalidDataControllerOperation otherwise); both report a change.
+    // A load reads into a store of its own and swaps it in only when the whole read succeeded.
+    void SwapRecords(TSchedulerStorageDataController& other);
 
     // Values. Writing to an empty row gives it a value buffer and the next record ID.
     TValue GetValue(int row, int column) const;
