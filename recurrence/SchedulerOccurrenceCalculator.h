@@ -36,6 +36,7 @@ public:
     void GoToOccurrence(int n);
     // Restarts the numbering with the given finish limit and the count ignored, steps until
     // a step returns false and returns the number of occurrences found.
+    // On a fresh calculator both of these jump instead of stepping, with the same result.
     int CountOccurrencesUntil(TDateTime limit);
 
     // Moves so that the next GetNextOccurrence yields the first occurrence on or after the
