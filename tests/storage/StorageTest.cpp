@@ -241,6 +241,35 @@ TEST_F(StorageTest, RowsOutOfIdOrderStillKeepTheirObjects) {
     EXPECT_EQ(storage.GetEventByID(TValue(1)), &storage.Events(3));
 }
 
+TEST_F(StorageTest, RebuildAfterValueChangesRenewsCachesAndLinks) {
+    TSchedulerEvent* e = Add("e", EncodeDateTime(2026, 8, 1, 9), 1.0 / 24);
+    EXPECT_EQ(e->Start(), EncodeDateTime(2026, 8, 1, 9));
+    // A row written under the event (as a loader does) reaches its cached times.
+    storage.DataController().SetValue(e->RecordIndex(), fiStart,
+                                      TValue::Date(EncodeDateTime(2026, 8, 2, 7)));
+    EXPECT_EQ(e->Start(), EncodeDateTime(2026, 8, 2, 7));
+    TSchedulerEvent* p = AddPattern("p", 2);
+    TSchedulerEvent* q = Add("q");
+    TSchedulerEvent* first = &storage.Events(p->ListIndex() + 1);
+    // An exception moved to another series.
+    q->SetEventType(etPattern);
+    EXPECT_EQ(q->NextException(), nullptr);
+    first->SetParentID(q->ID());
+    EXPECT_EQ(Chain(*p), (std::vector<std::string>{"p#1"}));
+    EXPECT_EQ(Chain(*q), (std::vector<std::string>{"p#0"}));
+    EXPECT_EQ(first->Pattern(), q);
+    // A pattern that stops being one releases its exceptions.
+    q->SetEventType(etSingle);
+    EXPECT_EQ(first->Pattern(), nullptr);
+    EXPECT_EQ(q->NextException(), nullptr);
+    // An exception that becomes an ordinary event leaves the chain.
+    TSchedulerEvent* second = p->NextException();
+    second->SetEventType(etSingle);
+    EXPECT_EQ(p->NextException(), nullptr);
+    EXPECT_EQ(second->Pattern(), nullptr);
+    EXPECT_FALSE(p->HasExceptions());
+}
+
 TEST_F(StorageTest, GetEventById) {
     Add("a");
     TSchedulerEvent* b = Add("b");
@@ -337,7 +366,8 @@ TEST_F(StorageTest, ReminderCheckIsScheduledOnceAfterARebuild) {
     // Timers other than the reminder engine's own: the storage's start timer.
     TSchedulerReminders& reminders = storage.Reminders();
     auto startTimers = [&] {
-        return time.ActiveTimerCount() - reminders.PeriodTimerArmed() - reminders.UpdateTimerArmed();
+        return time.ActiveTimerCount() - reminders.PeriodTimerArmed() -
+               reminders.UpdateTimerArmed();
     };
     EXPECT_EQ(startTimers(), 0u);
     Add("a");
