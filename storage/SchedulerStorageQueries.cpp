@@ -1,4 +1,5 @@
 // The storage's period queries.
+#include "reminders/SchedulerReminders.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
@@ -32,7 +33,8 @@ bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime s
 bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until) {
     list.Init(*this, kFarPast, until);
     list.SetReminderMode(true);
-    list.SetNow(context_.Clock->Now());
+    // The reminder engine's present, which tells its past from its today.
+    list.SetNow(reminders_->Now());
     for (int i = 0; i < EventCount(); ++i)
         list.AddEvent(*events_[i], TValue());
     list.AfterFill();
