@@ -74,7 +74,9 @@ void TSchedulerEventRecurrenceInfo::SetRemindAfter(TDateTime value) {
 }
 
 void TSchedulerEventRecurrenceInfo::ResetPattern() {
-    int weekday = DayOfWeek(DayNumber(event_.Start()));
+    // In 64 bits: a start far outside the calendar must not overflow the weekday rule.
+    std::int64_t day = DayNumber(event_.Start());
+    int weekday = static_cast<int>(((day - 1) % 7 + 7) % 7);
     double bias = event_.TimeBias();
     Modify([&](TRecurrenceData& d) {
         d.OccurrenceCount = -1;

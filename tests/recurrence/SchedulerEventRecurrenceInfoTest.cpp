@@ -140,6 +140,16 @@ TEST_F(RecurrenceInfoTest, AssignCopiesTheBytesOrTheirAbsence) {
     EXPECT_EQ(target.GetValue(fiRecurrenceInfo), TValue(""));
 }
 
+TEST_F(RecurrenceInfoTest, ResetWithAStartFarOutsideTheCalendar) {
+    TSchedulerEvent& e = Stored("");
+    e.SetStart(-1e12);
+    e.RecurrenceInfo().ResetPattern();
+    EXPECT_EQ(e.RecurrenceInfo().WeekDays().bits, 1 << 4) << "day -2147483648 is a Thursday";
+    e.SetStart(1e12);
+    e.RecurrenceInfo().ResetPattern();
+    EXPECT_EQ(e.RecurrenceInfo().WeekDays().bits, 1 << 0) << "day 2147483647 is a Sunday";
+}
+
 TEST_F(RecurrenceInfoTest, EachSetterIsOneOrdinaryFieldChange) {
     TSchedulerEvent& e = Stored("");
     int modified = 0;
