@@ -19,10 +19,16 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
     if (count == 0)
         return 0;
-    // A position beyond the end (after a Seek) leaves a zero-filled gap, as a file would.
-    if (position_ + count > data_.size())
-        data_.resize(position_ + count);
-    std::memcpy(data_.data() + position_, buffer, count);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (position_ == data_.size()) {
+        // Appending, the usual case: no zero fill of memory about to be overwritten.
+        data_.insert(data_.end(), bytes, bytes + count);
+    } else {
+        // A position beyond the end (after a Seek) leaves a zero-filled gap, as a file would.
+        if (position_ + count > data_.size())
+            data_.resize(position_ + count);
+        std::memcpy(data_.data() + position_, bytes, count);
+    }
     position_ += count;
     return count;
 }

@@ -1,6 +1,7 @@
 #include "storage/RecordStoreFile.h"
 
 #include <string>
+#include <type_traits>
 
 #include "common/Errors.h"
 
@@ -29,35 +30,86 @@ private:
     TSchedulerStorageDataController& records_;
 };
 
-void WriteValue(TWriter& writer, TValueTypeKind kind, const TValue& value) {
-    switch (kind) {
+// A column's arrays as plain pointers, resolved once per load or save.
+template <bool Writable>
+struct TColumnView {
+    template <typename T>
+    using Ptr = std::conditional_t<Writable, T*, const T*>;
+    TValueTypeKind kind;
+    Ptr<std::uint8_t> nulls;
+    Ptr<std::string> strings;
+    Ptr<std::int32_t> integers;
+    Ptr<double> dates;
+    Ptr<TValue> variants;
+};
+
+template <typename Vector>
+auto DataOf(Vector* values) -> decltype(values->data()) {
+    return values ? values->data() : nullptr;
+}
+
+template <typename Arrays>
+auto ViewOf(TValueTypeKind kind, const Arrays& a) {
+    constexpr bool writable =
+        std::is_same_v<Arrays, TSchedulerStorageDataController::TColumnArrays>;
+    return TColumnView<writable>{kind,
+                                 DataOf(a.nulls),
+                                 DataOf(a.strings),
+                                 DataOf(a.integers),
+                                 DataOf(a.dates),
+                                 DataOf(a.variants)};
+}
+
+// A Null value is its flag alone; any other is flag 0 and the column's encoding.
+inline void WriteCell(TWriter& writer, const TColumnView<false>& column, int row) {
+    if (column.kind == TValueTypeKind::Variant) {
+        const TValue& value = column.variants[row];
+        if (value.IsNull()) {
+            writer.WriteByte(kValueNull);
+        } else {
+            writer.WriteByte(kValuePresent);
+            writer.WriteVariant(value);
+        }
+        return;
+    }
+    if (column.nulls[row]) {
+        writer.WriteByte(kValueNull);
+        return;
+    }
+    writer.WriteByte(kValuePresent);
+    switch (column.kind) {
         case TValueTypeKind::String:
-            writer.WriteString(value.StringRef());
+            writer.WriteString(column.strings[row]);
             break;
         case TValueTypeKind::Integer:
-            writer.WriteInteger(std::get<std::int32_t>(value.Raw()));
+            writer.WriteInteger(column.integers[row]);
             break;
-        case TValueTypeKind::DateTime:
-            writer.WriteDateTime(std::get<TDateValue>(value.Raw()).days);
-            break;
-        case TValueTypeKind::Variant:
-            writer.WriteVariant(value);
+        default:
+            writer.WriteDateTime(column.dates[row]);
             break;
     }
 }
 
-TValue ReadValue(TReader& reader, TValueTypeKind kind) {
-    switch (kind) {
+inline void ReadCell(TReader& reader, const TColumnView<true>& column, int row) {
+    const bool null = reader.ReadByte() != kValuePresent;
+    switch (column.kind) {
         case TValueTypeKind::String:
-            return TValue(reader.ReadString());
+            if (null)
+                column.strings[row].clear();
+            else
+                reader.ReadString(column.strings[row]);
+            break;
         case TValueTypeKind::Integer:
-            return TValue(reader.ReadInteger());
+            column.integers[row] = null ? 0 : reader.ReadInteger();
+            break;
         case TValueTypeKind::DateTime:
-            return TValue::Date(reader.ReadDateTime());
+            column.dates[row] = null ? 0.0 : reader.ReadDateTime();
+            break;
         case TValueTypeKind::Variant:
-            return reader.ReadVariant();
+            column.variants[row] = null ? TValue() : reader.ReadVariant();
+            return;
     }
-    throw EReadError();
+    column.nulls[row] = null ? 1 : 0;
 }
 
 }  // namespace
@@ -65,12 +117,12 @@ TValue ReadValue(TReader& reader, TValueTypeKind kind) {
 void WriteRecords(const TSchedulerStorageDataController& records, TWriter& writer) {
     const int columns = records.ColumnCount();
     const int rows = records.RecordCount();
-    std::vector<TValueTypeKind> kinds(columns);
+    std::vector<TColumnView<false>> views(columns);
     writer.WriteString(kDataFileSignature);
     writer.WriteInteger(columns);
     for (int c = 0; c < columns; ++c) {
         writer.WriteString(records.ColumnValueType(c).TypeName());
-        kinds[c] = records.ColumnValueType(c).Kind();
+        views[c] = ViewOf(records.ColumnValueType(c).Kind(), records.ColumnArrays(c));
     }
     writer.WriteInteger(rows);
     for (int row = 0; row < rows; ++row) {
@@ -80,15 +132,8 @@ void WriteRecords(const TSchedulerStorageDataController& records, TWriter& write
         }
         writer.WriteByte(kRowWithValues);
         writer.WriteInteger(records.RecordId(row));
-        for (int c = 0; c < columns; ++c) {
-            TValue value = records.GetValue(row, c);
-            if (value.IsNull()) {
-                writer.WriteByte(kValueNull);
-                continue;
-            }
-            writer.WriteByte(kValuePresent);
-            WriteValue(writer, kinds[c], value);
-        }
+        for (const auto& view : views)
+            WriteCell(writer, view, row);
     }
 }
 
@@ -115,18 +160,17 @@ void ReadRecords(TSchedulerStorageDataController& records, TReader& reader) {
     // before any row is made for it.
     reader.CheckRemaining(rows);
     records.SetRecordCount(rows);
+    std::vector<TColumnView<true>> views(columns);
+    for (int c = 0; c < columns; ++c)
+        views[c] = ViewOf(kinds[c], records.ColumnArrays(c));
     for (int row = 0; row < rows; ++row) {
         if (reader.ReadByte() != kRowWithValues) {
             records.ClearValueBuffer(row);
             continue;
         }
         records.SetRecordId(row, reader.ReadInteger());
-        for (int c = 0; c < columns; ++c) {
-            if (reader.ReadByte() != kValuePresent)
-                records.SetValue(row, c, TValue::Null());
-            else
-                records.SetValue(row, c, ReadValue(reader, kinds[c]));
-        }
+        for (const auto& view : views)
+            ReadCell(reader, view, row);
     }
 }
 

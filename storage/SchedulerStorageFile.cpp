@@ -50,43 +50,43 @@ void TSchedulerStorage::SaveToStream(TStream& stream) {
 }
 
 void TSchedulerStorage::LoadFromStream(TStream& stream) {
-    TMemoryStream backup;
-    WriteStore(dataController_, backup);
-
+    // The rows are read into a store of their own and swapped in only when the whole read
+    // succeeded: a failed load never touches the current rows, their IDs or the ID counter.
+    TSchedulerStorageDataController loaded;
+    for (int c = 0; c < dataController_.ColumnCount(); ++c)
+        loaded.AddColumn(dataController_.ColumnValueType(c));
     std::exception_ptr error;
-    {
-        TChangeWatch watch(dataController_);
-        BeginUpdate();
+    try {
+        ReadStore(loaded, stream);
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    TChangeWatch watch(dataController_);
+    // Listeners hear of every load, also of one that changed no row (a failed one, or an
+    // empty file over an empty storage).
+    auto finish = [&] {
+        EndUpdate();
+        if (!watch.Reported() && !IsUpdating())
+            FullRefresh();
+    };
+    BeginUpdate();
+    if (!error) {
         try {
             Clear();
-            ReadStore(dataController_, stream);
+            dataController_.SwapRecords(loaded);
         } catch (...) {
             error = std::current_exception();
-            try {
-                Clear();
-                backup.SetPosition(0);
-                ReadStore(dataController_, backup);
-            } catch (...) {
-                // The backup was written by this storage a moment ago; should even that fail
-                // (memory), the caller still learns why the load failed.
-            }
         }
-        // Listeners hear of every load, even one that changed no row (an empty storage and
-        // an empty file, or a refused header over an empty storage).
-        auto finish = [&] {
-            EndUpdate();
-            if (!watch.Reported() && !IsUpdating())
-                FullRefresh();
-        };
-        if (!error) {
-            finish();
-            return;
-        }
-        try {
-            finish();
-        } catch (...) {
-            // The load's own error is the one the caller must see.
-        }
+    }
+    if (!error) {
+        finish();
+        return;
+    }
+    try {
+        finish();
+    } catch (...) {
+        // The load's own error is the one the caller must see.
     }
     std::rethrow_exception(error);
 }
