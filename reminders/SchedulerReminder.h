@@ -25,8 +25,9 @@ public:
     TSchedulerReminder& operator=(const TSchedulerReminder&) = delete;
 
     TSchedulerReminders& Owner() const { return owner_; }
-    // The candidate copy, owned by the engine's candidate list. Null only between a refill
-    // that found no candidate for this reminder and the refresh pass that drops it.
+    // The candidate copy, owned by the engine's candidate list. Null while the reminder has
+    // no current candidate: after a refill that found none (the refresh pass that follows
+    // drops the reminder) or a refill that failed (until the next one).
     TSchedulerControlEvent* Event() const { return event_; }
     const TSchedulerReminderEventID& EventID() const { return eventID_; }
 

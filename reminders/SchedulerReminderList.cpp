@@ -1,6 +1,7 @@
 #include "reminders/SchedulerReminderList.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "reminders/SchedulerReminder.h"
 
@@ -40,9 +41,11 @@ void TSchedulerReminderList::Clear() {
 void TSchedulerReminderList::Extract(const TSchedulerReminder* reminder) {
     if (clearing_)
         return;
-    auto it = std::find(items_.begin(), items_.end(), reminder);
-    if (it != items_.end())
-        items_.erase(it);
+    // Reminders usually go from the end of the list (the refresh pass drops them last to
+    // first): search from there.
+    auto it = std::find(items_.rbegin(), items_.rend(), reminder);
+    if (it != items_.rend())
+        items_.erase(std::next(it).base());
 }
 
 }  // namespace pb

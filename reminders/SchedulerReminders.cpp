@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "reminders/SchedulerReminder.h"
@@ -12,7 +14,7 @@
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
-#include "storage/SchedulerStorageListener.h"
+#include "storage/UpdateGuards.h"
 
 namespace pb {
 
@@ -36,22 +38,28 @@ bool IsLater(TDateTime a, TDateTime b) {
     return RoundMs(a) > RoundMs(b);
 }
 
-// Orders reminder identities, so that the refresh pass matches reminders and candidates
-// without comparing every pair.
-struct TIdentityLess {
-    bool operator()(const TSchedulerReminderEventID& a, const TSchedulerReminderEventID& b) const {
-        if (int c = CompareValues(a.ID, b.ID))
-            return c < 0;
-        if (int c = CompareValues(a.ParentID, b.ParentID))
-            return c < 0;
-        if (a.RecurrenceIndex != b.RecurrenceIndex)
-            return a.RecurrenceIndex < b.RecurrenceIndex;
-        return a.ReminderDate < b.ReminderDate;
+// Hashes reminder identities consistently with their equality (numbers by value whatever
+// their kind, text by its UTF-8 bytes), so that the refresh pass matches reminders and
+// candidates without comparing every pair.
+std::size_t HashValue(const TValue& value) {
+    if (value.IsNumeric())
+        return std::hash<double>()(value.AsDouble());
+    if (value.IsText())
+        return std::hash<std::string>()(value.AsString());
+    return static_cast<std::size_t>(value.Kind());
+}
+
+struct TIdentityHash {
+    std::size_t operator()(const TSchedulerReminderEventID& id) const {
+        std::size_t h = HashValue(id.ID);
+        h = h * 1000003u ^ HashValue(id.ParentID);
+        h = h * 1000003u ^ std::hash<std::int32_t>()(id.RecurrenceIndex);
+        return h * 1000003u ^ std::hash<double>()(id.ReminderDate);
     }
 };
 
 using TReminderIndex =
-    std::map<TSchedulerReminderEventID, std::vector<TSchedulerReminder*>, TIdentityLess>;
+    std::unordered_map<TSchedulerReminderEventID, std::vector<TSchedulerReminder*>, TIdentityHash>;
 
 // The first reminder under the key whose identity equals it exactly.
 TSchedulerReminder* FirstMatch(const TReminderIndex& index, const TSchedulerReminderEventID& key) {
@@ -276,19 +284,20 @@ void TSchedulerReminders::DismissAll() {
     if (!HasReminders())
         return;
     {
-        storage_.BeginUpdate();
-        struct TEnd {
-            TSchedulerStorage& storage;
-            ~TEnd() noexcept(false) { storage.EndUpdate(); }
-        } end{storage_};
+        TStorageUpdateGuard update(storage_);
         // A handler may drop reminders while this runs: work on a snapshot and skip the ones
         // that have gone.
         std::vector<TSchedulerReminder*> snapshot;
         for (int i = 0; i < Count(); ++i)
             snapshot.push_back(Items(i));
-        for (TSchedulerReminder* reminder : snapshot)
-            if (reminders_.IndexOf(reminder) >= 0)
+        for (std::size_t i = 0; i < snapshot.size(); ++i) {
+            TSchedulerReminder* reminder = snapshot[i];
+            bool present =
+                (static_cast<int>(i) < Count() && Items(static_cast<int>(i)) == reminder) ||
+                reminders_.IndexOf(reminder) >= 0;
+            if (present)
                 reminder->Dismiss();
+        }
     }
     Refresh();
     if (!HasReminders())
@@ -349,6 +358,10 @@ void TSchedulerReminders::CheckReminders() {
 
 void TSchedulerReminders::RefillCandidates(TDateTime periodEnd) {
     candidatesStale_ = true;
+    // The fill frees the old copies first: no reminder may point at them, also when the
+    // fill fails half-way.
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->SetEvent(nullptr);
     storage_.GetReminderEvents(*candidates_, periodEnd);
     candidatesStale_ = false;
     candidatesPeriodEnd_ = periodEnd;
@@ -364,7 +377,8 @@ void TSchedulerReminders::RefillCandidates(TDateTime periodEnd) {
 void TSchedulerReminders::RebindReminders() {
     if (!HasReminders())
         return;
-    std::map<TSchedulerReminderEventID, TSchedulerControlEvent*, TIdentityLess> firstByKey;
+    std::unordered_map<TSchedulerReminderEventID, TSchedulerControlEvent*, TIdentityHash>
+        firstByKey;
     for (int i = 0; i < candidates_->Count(); ++i) {
         TSchedulerControlEvent* candidate = candidates_->Items(i);
         firstByKey.emplace(TSchedulerReminderEventID(*candidate), candidate);
@@ -372,8 +386,7 @@ void TSchedulerReminders::RebindReminders() {
     for (int i = 0; i < Count(); ++i) {
         TSchedulerReminder* reminder = Items(i);
         auto it = firstByKey.find(reminder->EventID());
-        bool same = it != firstByKey.end() && it->first == reminder->EventID();
-        reminder->SetEvent(same ? it->second : nullptr);
+        reminder->SetEvent(it != firstByKey.end() ? it->second : nullptr);
     }
 }
 
@@ -473,20 +486,21 @@ void TSchedulerReminders::Refresh() {
 
     TReminderIndex index;
     if (hadReminders) {
+        index.reserve(static_cast<std::size_t>(Count()));
         for (int i = 0; i < Count(); ++i)
             index[Items(i)->EventID()].push_back(Items(i));
-        std::vector<bool> matched(static_cast<std::size_t>(Count()), false);
+        std::unordered_set<const TSchedulerReminder*> matched;
         for (int i = 0; i < count; ++i) {
             auto it = index.find(keyOf(i));
             if (it == index.end())
                 continue;
             for (TSchedulerReminder* reminder : it->second)
                 if (reminder->EventID() == keyOf(i))
-                    matched[static_cast<std::size_t>(reminders_.IndexOf(reminder))] = true;
+                    matched.insert(reminder);
         }
         for (int i = Count() - 1; i >= 0; --i) {
-            if (!matched[static_cast<std::size_t>(i)]) {
-                TSchedulerReminder* reminder = Items(i);
+            TSchedulerReminder* reminder = Items(i);
+            if (matched.count(reminder) == 0) {
                 Forget(index, reminder);
                 RemoveReminder(reminder);
             }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "common/Errors.h"
+
 #include "tests/reminders/ReminderFixture.h"
 
 namespace pb::test {
@@ -201,6 +203,34 @@ TEST_F(ReminderTest, ActionsBetweenARebuildAndTheRefillTouchNoFreedEvent) {
     EXPECT_EQ(Pending(), (std::vector<std::string>{"b"}));
     engine.Items(0)->Dismiss();
     EXPECT_FALSE(b->Reminder()) << "with fresh candidates the source is written";
+}
+
+TEST_F(ReminderTest, ARefillThatFailsLeavesNoReminderOnAFreedCopy) {
+    TSchedulerEvent* e = AddEvent("e", At(11, 8, 5));
+    Settle();
+    ASSERT_EQ(engine.Count(), 1);
+    bool fail = true;
+    storage.SetOnFilterEvent([&](TSchedulerStorage&, TSchedulerEvent&, bool&) {
+        if (fail)
+            throw EConvertError("bad value");
+    });
+    EXPECT_THROW(engine.SystemTimeChanged(), EConvertError);
+    EXPECT_TRUE(engine.PeriodTimerArmed()) << "armed before the refill ran";
+    EXPECT_TRUE(engine.IsLocked()) << "the half-filled candidates are not used";
+    ASSERT_EQ(engine.Count(), 1);
+    TSchedulerReminder& r = *engine.Items(0);
+    EXPECT_EQ(r.Event(), nullptr) << "its copy was freed by the failed fill";
+    r.Dismiss();
+    r.Snooze(kMinute);
+    EXPECT_TRUE(e->Reminder());
+    EXPECT_EQ(engine.GetDueTimeText(r, engine.Now()), "");
+
+    fail = false;
+    engine.SystemTimeChanged();
+    ASSERT_EQ(engine.Count(), 1);
+    EXPECT_EQ(engine.Items(0), &r) << "the same reminder, on the new copy";
+    ASSERT_NE(r.Event(), nullptr);
+    EXPECT_EQ(r.Event()->Caption(), "e");
 }
 
 }  // namespace
