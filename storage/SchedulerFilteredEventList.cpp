@@ -64,18 +64,17 @@ TSchedulerControlEvent* TSchedulerFilteredEventList::CreateCopy(TSchedulerEvent&
 }
 
 void TSchedulerFilteredEventList::AddEvent(TSchedulerEvent& event, const TValue& resource) {
-    const std::int32_t type = event.EventType();
-    if (type == etPattern) {
-        AddSeries(event, resource);
+    // An event the storage offers from its list is a stored event, never a copy.
+    const bool stored = &event == knownTypeEvent_;
+    const std::int32_t type = stored ? knownType_ : event.EventType();
+    if (type != etSingle && type != etPattern && type != etOccurrence &&
+        type != etDeletedOccurrence && type != etChangedOccurrence) {
         return;
     }
-    if (type != etSingle && type != etOccurrence && type != etDeletedOccurrence &&
-        type != etChangedOccurrence) {
-        return;
-    }
-    auto* copy = dynamic_cast<TSchedulerControlEvent*>(&event);
-    if (copy && copy->EditedSeries)
-        AddSeries(event, resource);
+    auto* copy = stored ? nullptr : dynamic_cast<TSchedulerControlEvent*>(&event);
+    const bool editedSeries = copy && copy->EditedSeries;
+    if (type == etPattern || editedSeries)
+        AddSeries(event, resource, editedSeries);
     else if (type == etSingle)
         AddSingle(event, resource);
 }
@@ -162,10 +161,8 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
 // listed: it starts with a seek, and the changed occurrences outside that stretch, which are
 // listed wherever they were moved to when the walk would have reached them, are taken from
 // the series' exceptions directly.
-void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TValue& resource) {
-    auto* patternCopy = dynamic_cast<TSchedulerControlEvent*>(&pattern);
-    const bool editedSeries = patternCopy && patternCopy->EditedSeries;
-
+void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TValue& resource,
+                                            bool editedSeries) {
     // The chain runs from the exception stored last: for an index held by several
     // exceptions, the first one met wins.
     exceptions_.clear();

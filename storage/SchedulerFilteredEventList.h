@@ -60,8 +60,9 @@ protected:
 
     // The single-event rule for a single event or a stored changed occurrence.
     void AddSingle(TSchedulerEvent& event, const TValue& resource);
-    // The series rule.
-    void AddSeries(TSchedulerEvent& pattern, const TValue& resource);
+    // The series rule; an edited series (the editor's copy of a series whose recurrence was
+    // changed) is expanded without its stored exceptions.
+    void AddSeries(TSchedulerEvent& pattern, const TValue& resource, bool editedSeries);
 
     TDateTime periodFinish_ = 0;
     TDateTime now_ = 0;
@@ -70,6 +71,12 @@ protected:
     TSchedulerStorage* storage_ = nullptr;
 
 private:
+    friend class TSchedulerStorage;
+    // The type of the event being offered, when the storage has already read it from its
+    // rows (saves a second read per event in a full scan).
+    const TSchedulerEvent* knownTypeEvent_ = nullptr;
+    std::int32_t knownType_ = 0;
+
     bool Accepted(TSchedulerEvent& event) const;
     bool SingleTimesPass(const TSchedulerEvent& event) const;
     // The occurrence rule for the calculator's current occurrence. lastAdded is the copy this

@@ -1,10 +1,54 @@
 // The storage's period queries.
 #include "reminders/SchedulerReminders.h"
+#include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
+
+namespace {
+
+// Offers every stored event to the list, in storage order. The event types are read
+// straight from the rows' column where that is safe (an event that is not editing reads its
+// row): exceptions, which a list never takes on their own, are then skipped without a call,
+// and the list is told the type of the others.
+template <typename TSkip>
+void OfferEvents(TSchedulerStorage& storage, const std::vector<TSchedulerEvent*>& events,
+                 TSchedulerFilteredEventList& list, const TValue& resource, TSkip skip,
+                 const TSchedulerEvent*& knownEvent, std::int32_t& knownType) {
+    const TSchedulerStorageDataController& store = storage.DataController();
+    const std::int32_t* types = nullptr;
+    const std::uint8_t* nulls = nullptr;
+    if (!store.IntegerColumnView(fiEventType, types, nulls))
+        types = nullptr;
+    int rows = store.RecordCount();
+    // A filter handler runs code of the owner's, which may even change the storage: then
+    // the rows are looked at afresh for every event, and the events are taken by index.
+    const bool reread = static_cast<bool>(storage.OnFilterEvent());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        TSchedulerEvent& event = *events[i];
+        if (skip(event))
+            continue;
+        if (reread) {
+            rows = store.RecordCount();
+            if (!store.IntegerColumnView(fiEventType, types, nulls))
+                types = nullptr;
+        }
+        const int row = event.RecordIndex();
+        if (types && event.EditingLevel() == 0 && row >= 0 && row < rows) {
+            const std::int32_t type = nulls[row] ? std::int32_t{etSingle} : types[row];
+            if (type == etDeletedOccurrence || type == etChangedOccurrence || type == etOccurrence)
+                continue;
+            knownEvent = &event;
+            knownType = type;
+        }
+        list.AddEvent(event, resource);
+        knownEvent = nullptr;
+    }
+}
+
+}  // namespace
 
 bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime start,
                                   TDateTime finish) {
@@ -19,13 +63,11 @@ bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime s
     const int fromDay = DayNumber(start);
     const int finishDay = DayNumber(finish);
     const int toDay = finishDay < 2147483647 ? finishDay + 1 : finishDay;
-    // By index: a filter handler may change the storage while the list is filled.
-    for (int i = 0; i < EventCount(); ++i) {
-        TSchedulerEvent& event = *events_[i];
-        if (UseActualTimeRange && !event.IntersectsDays(fromDay, toDay))
-            continue;
-        list.AddEvent(event, resource);
-    }
+    const bool useRange = UseActualTimeRange;
+    OfferEvents(
+        *this, events_, list, resource,
+        [&](TSchedulerEvent& event) { return useRange && !event.IntersectsDays(fromDay, toDay); },
+        list.knownTypeEvent_, list.knownType_);
     list.AfterFill();
     return list.Count() > 0;
 }
@@ -35,8 +77,9 @@ bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDa
     list.SetReminderMode(true);
     // The reminder engine's present, which tells its past from its today.
     list.SetNow(reminders_->Now());
-    for (int i = 0; i < EventCount(); ++i)
-        list.AddEvent(*events_[i], TValue());
+    OfferEvents(
+        *this, events_, list, TValue(), [](TSchedulerEvent&) { return false; },
+        list.knownTypeEvent_, list.knownType_);
     list.AfterFill();
     return list.Count() > 0;
 }
