@@ -128,7 +128,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
     if (missing && args.Has("create"))
         session.StartEmpty();
     else
-        session.Load(fileName);
+        session.LoadForChange(fileName);
 
     TSchedulerStorage& storage = session.Storage();
     TSchedulerEvent* event = storage.CreateEvent();

@@ -1,5 +1,7 @@
 #include "apps/cli/CliSession.h"
 
+#include <stdexcept>
+
 #include "common/AtomicFile.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
@@ -22,6 +24,12 @@ TCliSession::TCliSession(IClock& clock, ITimerService* timers, TDay weekStart) {
 TCliSession::~TCliSession() = default;
 
 void TCliSession::Load(const std::string& fileName) {
+    storage_->LoadFromFile(fileName);
+    loadedBytes_.clear();
+    origin_ = TOrigin::ReadOnly;
+}
+
+void TCliSession::LoadForChange(const std::string& fileName) {
     std::vector<std::uint8_t> bytes;
     {
         TFileStream file(fileName, fmOpenRead);
@@ -30,15 +38,15 @@ void TCliSession::Load(const std::string& fileName) {
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), bytes.size());
     }
-    TMemoryStream stream(bytes);
+    TMemoryStream stream(std::move(bytes));
     storage_->LoadFromStream(stream);
-    loadedBytes_ = std::move(bytes);
-    loaded_ = true;
+    loadedBytes_ = stream.TakeBytes();
+    origin_ = TOrigin::ForChange;
 }
 
 void TCliSession::StartEmpty() {
     loadedBytes_.clear();
-    loaded_ = false;
+    origin_ = TOrigin::Empty;
 }
 
 std::string TCliSession::BackupName(const std::string& fileName) {
@@ -50,7 +58,10 @@ std::string TCliSession::BackupName(const std::string& fileName) {
 }
 
 void TCliSession::SaveWithBackup(const std::string& fileName) {
-    if (loaded_) {
+    // A file loaded without its bytes cannot be backed up: saving it would be a slip.
+    if (origin_ != TOrigin::ForChange && origin_ != TOrigin::Empty)
+        throw std::logic_error("the data file was not loaded for a change");
+    if (origin_ == TOrigin::ForChange) {
         SaveFileAtomically(BackupName(fileName), [this](TStream& stream) {
             if (!loadedBytes_.empty())
                 stream.WriteBuffer(loadedBytes_.data(), loadedBytes_.size());

@@ -2,8 +2,9 @@
 // TCliSession: one data file loaded into a storage for one command, and the way a changing
 // command writes it back.
 //
-// The file's bytes are read once and kept: the storage loads from them, and the backup copy
-// that precedes a save is made from them, so the backup is exactly the file that was loaded.
+// A command that changes the file reads its bytes once and keeps them: the storage loads from
+// them, and the backup copy that precedes the save is made from them, so the backup is
+// exactly the file that was loaded. A command that only reads loads the file directly.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,9 +29,11 @@ public:
     TSchedulerStorage& Storage() { return *storage_; }
     const TFormatSettings& Format() const { return format_; }
 
-    // Reads and loads the file; the engine's error ("Cannot open file ...", "Invalid stream
-    // format", "Stream read error") reaches the caller, and the storage stays empty.
+    // Loads the file; the engine's error ("Cannot open file ...", "Invalid stream format",
+    // "Stream read error") reaches the caller, and the storage stays empty.
     void Load(const std::string& fileName);
+    // As Load, keeping the file's bytes for the backup copy that SaveWithBackup makes.
+    void LoadForChange(const std::string& fileName);
     // Starts with no events and remembers that the file does not exist yet.
     void StartEmpty();
 
@@ -38,8 +41,8 @@ public:
     // ".~dat", or ".~dat" appended to a name without one.
     static std::string BackupName(const std::string& fileName);
 
-    // Copies the loaded file to its backup (atomically; skipped when there was no file),
-    // then saves the storage atomically over the file.
+    // Copies the file loaded by LoadForChange to its backup (atomically; nothing to copy
+    // after StartEmpty), then saves the storage atomically over the file.
     void SaveWithBackup(const std::string& fileName);
 
 private:
@@ -47,7 +50,7 @@ private:
     TEngineContext context_;
     std::unique_ptr<TSchedulerStorage> storage_;
     std::vector<std::uint8_t> loadedBytes_;
-    bool loaded_ = false;
+    enum class TOrigin { None, ReadOnly, ForChange, Empty } origin_ = TOrigin::None;
 };
 
 }  // namespace pb

@@ -31,7 +31,7 @@ int RunDelete(const TCommandLine& args, TCliEnvironment& env) {
 
     auto lock = LockForChange(args.Has("force"));
     TCliSession session(env.Clock, nullptr, weekStart);
-    session.Load(fileName);
+    session.LoadForChange(fileName);
     TSchedulerEvent& event = FindEventById(session.Storage(), id, fileName);
 
     std::string done;

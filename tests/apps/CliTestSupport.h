@@ -52,7 +52,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // PB_CLI_TEST_KEEP=1 keeps the folders, to rerun a failing command by hand.
+    void TearDown() override {
+        if (!std::getenv("PB_CLI_TEST_KEEP"))
+            std::filesystem::remove_all(dir);
+    }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 

@@ -1,0 +1,226 @@
+// pocketbell-cli speed: `agenda` for one day on a data file of 100,000 events, as a whole
+// process, against a process that only loads the same file. The ratio shows what the query
+// and the output add to what any use of the file costs.
+//
+// The file has the mix of the query benchmark: 80,000 single events over ten years, 10,000
+// series of every kind (a third with no end) and 10,000 exceptions.
+//
+// Usage: cli_bench [PATH-TO-pocketbell-cli]; by default the program built beside this one
+// (BUILD/apps/pocketbell-cli, so build both targets). `cli_bench --load-only FILE` is the
+// baseline process the benchmark starts; `cli_bench --write FILE` only writes the data file.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/DateTime.h"
+#include "common/VirtualTime.h"
+#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "storage/EventFields.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+using namespace pb;
+
+namespace {
+
+constexpr int kSingles = 80000;
+constexpr int kSeries = 10000;
+constexpr int kExceptions = 10000;
+constexpr int kRounds = 9;
+
+void WriteCalendar(const std::string& path) {
+    TVirtualTime time(EncodeDateTime(2026, 12, 14, 9));
+    TFormatSettings format;
+    TEngineContext context{&time, nullptr, &format};
+    TSchedulerStorage storage(context);
+    std::mt19937 rng(1);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto minutes = [&](int lo, int hi) { return uniform(lo, hi) / kMinutesPerDay; };
+
+    storage.BeginUpdate();
+    const TDateTime first = EncodeDateTime(2017, 1, 1);
+    for (int i = 0; i < kSingles; ++i) {
+        TSchedulerEvent* e = storage.CreateEvent();
+        e->SetCaption("Single event " + std::to_string(i));
+        e->SetLocation(i % 4 == 0 ? "Room " + std::to_string(i % 17) : "");
+        e->SetStart(first + uniform(0, 3651) + minutes(7 * 60, 20 * 60));
+        e->SetDuration(minutes(15, 180));
+        e->SetReminder(i % 3 == 0);
+        e->Post();
+    }
+    std::vector<TSchedulerEvent*> patterns;
+    for (int i = 0; i < kSeries; ++i) {
+        TSchedulerEvent* e = storage.CreateEvent();
+        e->SetCaption("Series " + std::to_string(i));
+        TDateTime start = EncodeDateTime(2016, 1, 1) + uniform(0, 3650);
+        e->SetStart(start + minutes(7 * 60, 20 * 60));
+        e->SetDuration(minutes(15, 120));
+        e->SetEventType(etPattern);
+        TRecurrenceData data = e->RecurrenceInfo().GetData();
+        data.RecurrenceKind = static_cast<std::uint8_t>(i % 4);
+        data.Interval = uniform(1, 3);
+        switch (data.RecurrenceKind) {
+            case rkDaily:
+                data.DayKind = static_cast<std::uint8_t>(uniform(1, 2));
+                if (data.DayKind != dkDay)
+                    data.Interval = 1;
+                break;
+            case rkWeekly:
+                data.WeekDays = static_cast<std::uint8_t>(uniform(1, 127));
+                break;
+            default:
+                data.DayKind = static_cast<std::uint8_t>(uniform(0, 10));
+                data.DayIndex = data.DayKind == dkDayOfMonth ? uniform(1, 28) : uniform(1, 5);
+                if (data.RecurrenceKind == rkYearly)
+                    data.Interval = uniform(1, 12);
+                break;
+        }
+        switch ((i / 4) % 3) {
+            case 0:
+                data.OccurrenceCount = -1;
+                break;
+            case 1:
+                data.OccurrenceCount = uniform(2, 200);
+                break;
+            default:
+                data.OccurrenceCount = 0;
+                data.EndDate = start + uniform(30, 5 * 365);
+                break;
+        }
+        e->RecurrenceInfo().SetData(data);
+        e->SetReminder(i % 2 == 0);
+        e->Post();
+        patterns.push_back(e);
+    }
+    for (int i = 0; i < kExceptions; ++i) {
+        TSchedulerEvent* pattern = patterns[static_cast<std::size_t>(uniform(0, kSeries - 1))];
+        const TValue parent = pattern->ID();
+        TSchedulerEvent* e = storage.CreateEvent();
+        e->SetCaption("Exception");
+        const int k = uniform(0, 300);
+        e->SetStart(pattern->Start() + k * 7 + uniform(-3, 3));
+        e->SetDuration(minutes(15, 120));
+        e->SetEventType(i % 3 == 0 ? etDeletedOccurrence : etChangedOccurrence);
+        e->SetParentID(parent);
+        e->SetRecurrenceIndex(k);
+        e->Post();
+    }
+    storage.EndUpdate();
+    storage.SaveToFile(path);
+}
+
+// The baseline process: a storage made as the command line makes it, loaded from the file.
+int LoadOnly(const char* path) {
+    TVirtualTime time(EncodeDateTime(2026, 12, 14, 9));
+    TFormatSettings format;
+    TEngineContext context{&time, nullptr, &format};
+    TSchedulerStorage storage(context);
+    storage.LoadFromFile(path);
+    return storage.EventCount() > 0 ? 0 : 1;
+}
+
+struct TProcessTime {
+    double cpu;   // user + system seconds of the child
+    double wall;  // seconds from start to exit
+};
+
+// Runs a program with its output thrown away; exits the benchmark when it fails.
+TProcessTime RunProcess(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", args[0].c_str());
+        std::exit(1);
+    }
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0)
+        return LoadOnly(argv[2]);
+    // For profiling: writes the data file and stops.
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+        WriteCalendar(argv[2]);
+        return 0;
+    }
+
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string cli =
+        argc > 1
+            ? argv[1]
+            : (std::filesystem::path(self).parent_path().parent_path() / "apps" / "pocketbell-cli")
+                  .string();
+    if (!std::filesystem::exists(cli)) {
+        std::fprintf(stderr, "pocketbell-cli not found at %s (build it, or pass its path)\n",
+                     cli.c_str());
+        return 1;
+    }
+    char folder[] = "/tmp/pb-cli-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    const std::string file = std::string(folder) + "/calendar.dat";
+    WriteCalendar(file);
+    std::printf("data file: %d events, %ju bytes\n", kSingles + kSeries + kExceptions,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
+
+    // A locale that is the same everywhere, and a day the data file is busy on.
+    setenv("LC_ALL", "C", 1);
+    const std::vector<std::string> agenda{cli, "agenda", file, "--from", "2026-12-16"};
+    const std::vector<std::string> load{self, "--load-only", file};
+    // Warm the page cache and the binaries, then alternate so both see the same machine.
+    RunProcess(agenda);
+    RunProcess(load);
+    std::vector<double> agendaCpu, agendaWall, loadCpu, loadWall;
+    for (int i = 0; i < kRounds; ++i) {
+        TProcessTime a = RunProcess(agenda);
+        TProcessTime l = RunProcess(load);
+        agendaCpu.push_back(a.cpu);
+        agendaWall.push_back(a.wall);
+        loadCpu.push_back(l.cpu);
+        loadWall.push_back(l.wall);
+    }
+    std::filesystem::remove_all(folder);
+
+    const double a = Median(agendaCpu), l = Median(loadCpu);
+    std::printf("agenda process: %8.1f ms processor, %8.1f ms wall\n", a * 1e3,
+                Median(agendaWall) * 1e3);
+    std::printf("load process:   %8.1f ms processor, %8.1f ms wall\n", l * 1e3,
+                Median(loadWall) * 1e3);
+    std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
+    std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
+    std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
+    return 0;
+}
