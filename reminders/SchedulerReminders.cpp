@@ -413,8 +413,8 @@ void TSchedulerReminders::PeriodTimerFired() {
         return;
     if (RoundMs(Now()) < RoundMs(periodTarget_) &&
         periodTimer_.LatenessMs() <= kLateTimerToleranceMs) {
-        // Early by the wall clock (an hourly wake-up, or a clock that went back): wait for the
-        // rest.
+        // Early by the wall clock, which went back meanwhile (the autumn daylight-saving
+        // change): wait for the rest, so the new day's refill happens at local midnight.
         ArmPeriodTimer(periodTarget_);
         return;
     }
@@ -476,8 +476,12 @@ void TSchedulerReminders::Refresh() {
     bool hadReminders = HasReminders();
 
     const int count = candidates_->Count();
-    std::vector<std::optional<TSchedulerReminderEventID>> keys(static_cast<std::size_t>(count));
+    // Candidate identities, made only when some reminder could match them: while nothing is
+    // pending the pass is just the due test of each candidate.
+    std::vector<std::optional<TSchedulerReminderEventID>> keys;
     auto keyOf = [&](int i) -> const TSchedulerReminderEventID& {
+        if (keys.empty())
+            keys.resize(static_cast<std::size_t>(count));
         auto& key = keys[static_cast<std::size_t>(i)];
         if (!key)
             key.emplace(*candidates_->Items(i));
