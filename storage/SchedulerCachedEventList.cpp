@@ -85,6 +85,7 @@ TSchedulerControlEvent* TSchedulerCachedEventList::CreateCopy(TSchedulerEvent& e
 void TSchedulerCachedEventList::ClearItems(bool /*freeItems*/) {
     // The visible list and the selection refer to the copies about to go.
     visible_.clear();
+    selection_->ForgetItems();
     clones_->DestroyItems();
     TSchedulerEventList::ClearItems(true);
 }

@@ -34,6 +34,9 @@ public:
     void Remove(const TSchedulerControlEvent& event);
     // Drops every key and item, without notification.
     void Clear();
+    // Drops the items but keeps the keys: the copies are going, the next Refresh finds the
+    // new ones.
+    void ForgetItems() { items_.clear(); }
     // The selected items become the listed copies whose key is selected, in list order; the
     // keys are rebuilt from them, so keys of events no longer listed drop out.
     void Refresh();

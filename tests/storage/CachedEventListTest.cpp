@@ -143,6 +143,17 @@ TEST_F(CachedEventListTest, SelectionSurvivesRefillsButNotDeletion) {
     EXPECT_EQ(cache.Selection().KeyCount(), 2);
 }
 
+TEST_F(CachedEventListTest, DeletingAListedOccurrenceRefillsWithoutIt) {
+    TSchedulerEvent* p = Series("daily", At(7, 12), 1.0 / 24);
+    FillWeek();
+    cache.Select(Item("daily", 3));
+    Item("daily", 3)->Delete();  // the copy goes with the refill that follows
+    EXPECT_EQ(FindException(*p, 3)->EventType(), etDeletedOccurrence);
+    EXPECT_EQ(Item("daily", 3), nullptr);
+    EXPECT_EQ(cache.Count(), 6);
+    EXPECT_TRUE(Selected().empty());
+}
+
 TEST_F(CachedEventListTest, DraggingAnOccurrenceStoresAChangedOccurrence) {
     TSchedulerEvent* p = Series("daily", At(7, 12), 1.0 / 24);
     TValue id = p->ID();
