@@ -63,6 +63,10 @@ public:
     TSchedulerEvent* LastEditedEvent() const { return lastEditedEvent_; }
 
     void BeginUpdate();
+    // Closing the outermost bracket posts the pending new events (those at editing level 1;
+    // others stay pending for their own Post), deletes the rows collected by deletions, and
+    // then, when rows changed, rebuilds the event list and tells the listeners. The bracket
+    // is closed also when one of these steps fails; the error then reaches the caller.
     void EndUpdate();
     bool IsUpdating() const { return updateLevel_ > 0; }
     // Every row removed, record IDs restart at 1; the events go at the following rebuild.
