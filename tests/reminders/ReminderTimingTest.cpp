@@ -233,5 +233,20 @@ TEST_F(ReminderTest, ARefillThatFailsLeavesNoReminderOnAFreedCopy) {
     EXPECT_EQ(r.Event()->Caption(), "e");
 }
 
+TEST_F(ReminderTest, FirstCheckFindsTheStorageBeingCreatedAndRepeatsASecondLater) {
+    TVirtualTime clock(At(11, 8));
+    TEngineContext ctx{&clock, &clock, &format};
+    TSchedulerStorage s(ctx);
+    TSchedulerReminders& r = s.Reminders();
+    EXPECT_TRUE(r.Active());
+    EXPECT_TRUE(r.PeriodTimerArmed());
+    EXPECT_TRUE(r.UpdateTimerArmed());
+    EXPECT_EQ(r.Candidates().PeriodFinish(), 0.0) << "nothing collected while locked";
+    clock.Advance(999);
+    EXPECT_EQ(r.Candidates().PeriodFinish(), 0.0);
+    clock.Advance(1);
+    EXPECT_EQ(r.Candidates().PeriodFinish(), At(12, 0));
+}
+
 }  // namespace
 }  // namespace pb::test

@@ -159,5 +159,17 @@ TEST_F(ReminderTest, SwitchingOffForgetsEverythingAndSwitchingOnChecksAtOnce) {
     EXPECT_FALSE(engine.DefaultReminder);
 }
 
+TEST_F(ReminderTest, ShowHandlerMayCloseTheWindowAtOnce) {
+    engine.OnShowReminderWindow = [](TSchedulerReminders& sender) {
+        sender.ReminderWindow()->Close();
+    };
+    AddEvent("a", At(11, 8, 5));
+    Settle();
+    EXPECT_EQ(engine.ReminderWindow(), nullptr);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"show-quiet", "close"}))
+        << "no flash of a window that is gone";
+    EXPECT_EQ(Pending(), (std::vector<std::string>{"a"}));
+}
+
 }  // namespace
 }  // namespace pb::test
