@@ -4,14 +4,17 @@
 //
 // Load replaces a storage that holds 100,000 other events (other IDs), so every load frees
 // the previous event objects and creates new ones besides parsing and rebuilding the list.
+// The ratios use this thread's CPU time (the machine is shared); wall-clock figures, which
+// include waiting for the disk on the atomic save, are printed beside them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,19 +45,30 @@ double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double Seconds(const std::function<void()>& work) {
-    double start = ThreadSeconds();
-    work();
-    return ThreadSeconds() - start;
+struct TTiming {
+    double cpu;   // this thread's CPU time
+    double wall;  // elapsed, waiting for the disk and for a core included
+};
+
+// Medians of kRounds runs.
+TTiming Median(const std::function<void()>& work) {
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < kRounds; ++i) {
+        auto wallStart = std::chrono::steady_clock::now();
+        double cpuStart = ThreadSeconds();
+        work();
+        cpu.push_back(ThreadSeconds() - cpuStart);
+        wall.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {cpu[kRounds / 2], wall[kRounds / 2]};
 }
 
-// Median of kRounds runs.
-double Median(const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i)
-        times.push_back(Seconds(work));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+void Print(const char* what, TTiming t, TTiming base, const char* note = "") {
+    std::printf("%-22s cpu %8.2f ms (%6.2fx)   wall %8.2f ms (%6.2fx) %s\n", what, t.cpu * 1e3,
+                t.cpu / base.cpu, t.wall * 1e3, t.wall / base.wall, note);
 }
 
 // What a new process does to get the file's bytes: open, size, allocate, read, free.
@@ -125,35 +139,19 @@ int main() {
     target.LoadFromFile(fileB);
     ReadRaw(fileA);  // into the page cache
 
-    double raw = Median([&] { ReadRaw(fileA); });
+    TTiming raw = Median([&] { ReadRaw(fileA); });
     bool toA = true;
-    double load = Median([&] {
+    TTiming load = Median([&] {
         target.LoadFromFile(toA ? fileA : fileB);
         toA = !toA;
     });
-    double saveStream = Median([&] {
-        TMemoryStream stream;
-        target.SaveToStream(stream);
-    });
-    std::string out = (dir / "saved.dat").string();
-    double saveFile = Median([&] { target.SaveToFile(out); });
-    // The same save without the flush to disk, to tell our cost from the disk's.
-    double saveNoSync = Median([&] {
-        TMemoryStream stream;
-        target.SaveToStream(stream);
-        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ssize_t n = ::write(fd, stream.Memory(), static_cast<std::size_t>(stream.Size()));
-        (void)n;
-        ::close(fd);
-    });
-    ReadRaw(out);
-    double rawOut = Median([&] { ReadRaw(out); });
+    // Over the same events: every object survives, nothing is freed or created.
+    target.LoadFromFile(fileA);
+    TTiming reload = Median([&] { target.LoadFromFile(fileA); });
 
-    // Where a load's time goes: parsing into a record store of its own, and the rebuild of
-    // the event list (every object replaced).
     TMemoryStream image;
     target.SaveToStream(image);
-    double parse = Median([&] {
+    TTiming parse = Median([&] {
         TSchedulerStorageDataController records;
         for (int c = 0; c < target.DataController().ColumnCount(); ++c)
             records.AddColumn(target.DataController().ColumnValueType(c));
@@ -161,16 +159,24 @@ int main() {
         TReader reader(image);
         ReadRecords(records, reader);
     });
-    std::printf("parse only   %8.2f ms  (%.2fx)\n", parse * 1e3, parse / raw);
-    std::printf("raw read     %8.2f ms\n", raw * 1e3);
-    std::printf("load         %8.2f ms  (%.2fx)\n", load * 1e3, load / raw);
-    std::printf("save stream  %8.2f ms  (%.2fx)\n", saveStream * 1e3, saveStream / rawOut);
-    std::printf("save file    %8.2f ms  (%.2fx, atomic, flushed to disk)\n", saveFile * 1e3,
-                saveFile / rawOut);
-    std::printf("save no sync %8.2f ms  (%.2fx, plain write)\n", saveNoSync * 1e3,
-                saveNoSync / rawOut);
-    std::printf("METRIC datafile.load_ratio %.2f\n", load / raw);
-    std::printf("METRIC datafile.save_ratio %.2f\n", saveFile / rawOut);
+
+    std::string out = (dir / "saved.dat").string();
+    TTiming saveFile = Median([&] { target.SaveToFile(out); });
+    TTiming saveStream = Median([&] {
+        TMemoryStream stream;
+        target.SaveToStream(stream);
+    });
+    ReadRaw(out);
+    TTiming rawOut = Median([&] { ReadRaw(out); });
+
+    Print("raw read", raw, raw);
+    Print("load", load, raw, "(replacing 100,000 other events)");
+    Print("load, same IDs", reload, raw, "(every event object survives)");
+    Print("parse only", parse, raw, "(into a record store of its own, then freed)");
+    Print("save to file", saveFile, rawOut, "(atomic: temporary file, fsync, rename)");
+    Print("save to memory", saveStream, rawOut);
+    std::printf("METRIC datafile.load_ratio %.2f\n", load.cpu / raw.cpu);
+    std::printf("METRIC datafile.save_ratio %.2f\n", saveFile.cpu / rawOut.cpu);
     fs::remove_all(dir);
     return 0;
 }
