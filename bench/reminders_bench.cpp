@@ -2,7 +2,8 @@
 // events over ten years, a third with a reminder; 10,000 series of every kind started
 // between 2016 and 2026, half with a reminder; 10,000 exceptions), driven by its own timers
 // on virtual time:
-//   refill   one full check: the candidates collected anew, then a refresh pass;
+//   refill   one full check: the candidates collected anew, then a refresh pass (with
+//            nothing due, and with every forgotten reminder pending);
 //   refresh  one firing of the update timer (the refresh pass alone), when nothing is due,
 //            and with every forgotten reminder of ten years pending.
 #include <algorithm>
@@ -164,7 +165,9 @@ int main() {
 
     // Ten years of reminders nobody dismissed, every one pending.
     const int pendingCount = engine.Count();
+    const int pendingCandidates = engine.Candidates().Count();
     TTiming refreshPending = Median([&] { time.Advance(engine.UpdateIntervalMs()); }, 15);
+    TTiming refillPending = Median([&] { engine.Check(); }, 7);
 
     // The user dismisses them all; from then on nothing is due until today's next reminder.
     engine.DismissAll();
@@ -182,7 +185,10 @@ int main() {
         refresh.cpu * 1e6, refresh.wall * 1e6, quietCandidates, quietPending);
     std::printf("refresh, all pending        %8.1f us processor, %8.1f us wall (%d pending)\n",
                 refreshPending.cpu * 1e6, refreshPending.wall * 1e6, pendingCount);
+    std::printf("refill and refresh, pending %8.2f ms processor, %8.2f ms wall (%d candidates)\n",
+                refillPending.cpu * 1e3, refillPending.wall * 1e3, pendingCandidates);
     std::printf("METRIC reminders.refill_ms %.2f\n", refill.cpu * 1e3);
+    std::printf("METRIC reminders.refill_pending_ms %.2f\n", refillPending.cpu * 1e3);
     std::printf("METRIC reminders.refresh_us %.1f\n", refresh.cpu * 1e6);
     std::printf("METRIC reminders.refresh_pending_us %.1f\n", refreshPending.cpu * 1e6);
     return 0;
