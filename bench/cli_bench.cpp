@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
     }
 
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    // Options meant for other benchmarks (bench.sh passes its arguments to each) are ignored.
     const std::string cli =
-        argc > 1
+        argc > 1 && argv[1][0] != '-'
             ? argv[1]
             : (std::filesystem::path(self).parent_path().parent_path() / "apps" / "pocketbell-cli")
                   .string();
