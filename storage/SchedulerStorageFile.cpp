@@ -1,4 +1,4 @@
-// The storage's data file operations: saving, loading with restore on failure, copying.
+// The storage's data file operations: saving, loading (all or nothing), copying.
 #include <exception>
 #include <functional>
 

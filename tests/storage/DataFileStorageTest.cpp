@@ -207,6 +207,21 @@ TEST_F(DataFileStorageTest, FailedLoadsRestoreThePreviousEvents) {
     EXPECT_EQ(Save(), good);
 }
 
+// The failed load leaves the rows as they were, the record ID counter included: the ID of a
+// deleted event does not come back because a load failed.
+TEST_F(DataFileStorageTest, FailedLoadKeepsTheRecordIdCounter) {
+    Add("one");
+    Add("two");
+    Add("three");
+    storage.GetEventByID(TValue(std::int32_t{3}))->Delete();
+    Bytes cut = Save();
+    cut.resize(cut.size() - 3);
+    TMemoryStream stream(cut);
+    EXPECT_THROW(storage.LoadFromStream(stream), EReadError);
+    Add("four");
+    EXPECT_EQ(storage.Events(2).ID().AsInteger(), 4);
+}
+
 // A stream that fails after N bytes, for every N: each load ends in "Stream read error" with
 // the old events intact, each save in "Stream write error" with the storage unchanged.
 TEST_F(DataFileStorageTest, StreamFailingAfterEveryByteCount) {
