@@ -4,6 +4,7 @@
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/WeekStart.h"
+#include "common/Errors.h"
 #include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerEvent.h"
 
@@ -31,26 +32,32 @@ int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
     session.Load(fileName);
     TSchedulerStorage& storage = session.Storage();
 
-    int series = 0, exceptions = 0, orphans = 0, failing = 0;
+    int series = 0, exceptions = 0, orphans = 0, failing = 0, unreadable = 0;
     std::vector<std::string> problems;
     for (int i = 0; i < storage.EventCount(); ++i) {
         TSchedulerEvent& event = storage.Events(i);
-        int type = event.EventType();
-        if (type == etPattern) {
-            ++series;
-            TRecurrencePatternStatus status = event.RecurrenceInfo().CheckPattern();
-            if (status == psInvalid || status == psDurationTooLong) {
-                ++failing;
-                problems.push_back("series " + event.ID().AsString() + ": pattern " +
-                                   StatusText(status));
+        try {
+            int type = event.EventType();
+            if (type == etPattern) {
+                ++series;
+                TRecurrencePatternStatus status = event.RecurrenceInfo().CheckPattern();
+                if (status == psInvalid || status == psDurationTooLong) {
+                    ++failing;
+                    problems.push_back("series " + event.ID().AsString() + ": pattern " +
+                                       StatusText(status));
+                }
+            } else if (type == etDeletedOccurrence || type == etChangedOccurrence) {
+                ++exceptions;
+                if (!event.Pattern()) {
+                    ++orphans;
+                    problems.push_back("exception " + event.ID().AsString() +
+                                       ": no series with ID " + event.ParentID().AsString());
+                }
             }
-        } else if (type == etDeletedOccurrence || type == etChangedOccurrence) {
-            ++exceptions;
-            if (!event.Pattern()) {
-                ++orphans;
-                problems.push_back("exception " + event.ID().AsString() + ": no series with ID " +
-                                   event.ParentID().AsString());
-            }
+        } catch (const EConvertError& e) {
+            // The file loads, but a value is of a kind its field cannot hold.
+            ++unreadable;
+            problems.push_back("event " + event.ID().AsString() + ": " + e.what());
         }
     }
     env.Out << "events: " << storage.EventCount() << '\n'
@@ -58,6 +65,8 @@ int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
             << "exceptions: " << exceptions << '\n'
             << "exceptions without a pattern: " << orphans << '\n'
             << "patterns failing the check: " << failing << '\n';
+    if (unreadable > 0)
+        env.Out << "events with unreadable values: " << unreadable << '\n';
     for (const std::string& problem : problems)
         env.Out << problem << '\n';
     return 0;

@@ -196,8 +196,16 @@ int RunDescribe(const TCommandLine& args, TCliEnvironment& env) {
                 << '\n';
     };
     line("ID", event.ID().AsString());
-    for (int field = 0; field < kInternalFieldCount; ++field)
-        line(EventFieldName(field), FieldText(event, field));
+    for (int field = 0; field < kInternalFieldCount; ++field) {
+        std::string text;
+        try {
+            text = FieldText(event, field);
+        } catch (const EConvertError&) {
+            // A stored value of a kind the field cannot hold is shown as it is stored.
+            text = ValueText(event.GetValue(field));
+        }
+        line(EventFieldName(field), text);
+    }
     int type = event.EventType();
     if (type == etDeletedOccurrence || type == etChangedOccurrence)
         line("Series", event.Pattern()

@@ -66,6 +66,9 @@ protected:
         env.emplace("XDG_RUNTIME_DIR", dir);
         env.emplace("LC_ALL", "C");
         env.emplace("PATH", "/usr/bin:/bin");
+        // The program's "today" must be the test's.
+        if (const char* tz = std::getenv("TZ"))
+            env.emplace("TZ", tz);
         std::vector<std::string> envText;
         for (const auto& [key, value] : env)
             envText.push_back(key + "=" + value);
