@@ -16,7 +16,8 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source)
     : TSchedulerEvent(source.Storage()), timeBias_(source.TimeBias()) {
     isControlEvent_ = true;
     values_.resize(storage_->FieldCount());
-    InitDefaults();
+    // Every value comes from the source, so the defaults a new event starts with would all
+    // be overwritten: they are not computed (the lists make thousands of such copies).
     for (int i = 0; i < static_cast<int>(values_.size()); ++i)
         values_[i] = source.GetValue(i);
     recordIndex_ = source.RecordIndex();
