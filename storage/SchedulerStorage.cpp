@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 
 #include "common/Errors.h"
@@ -18,15 +17,6 @@ namespace pb {
 namespace {
 
 constexpr std::int64_t kReminderStartDelayMs = 100;
-
-// The engine's master switch, whether it is kept as a setting or behind an accessor.
-template <typename TReminders>
-bool RemindersActive(const TReminders& reminders) {
-    if constexpr (std::is_member_function_pointer_v<decltype(&TReminders::Active)>)
-        return reminders.Active();
-    else
-        return reminders.Active;
-}
 
 bool IntegerId(const TValue& value, std::int32_t& id) {
     if (value.Kind() != vkInteger)
@@ -434,13 +424,13 @@ void TSchedulerStorage::RebuildIdIndex() {
 }
 
 void TSchedulerStorage::StartReminderTimer() {
-    if (!RemindersActive(*reminders_) || startTimer_ != 0 || !context_.Timers)
+    if (!reminders_->Active() || startTimer_ != 0 || !context_.Timers)
         return;
     startTimer_ = context_.Timers->StartTimer(kReminderStartDelayMs, false, [this] {
         TTimerId id = startTimer_;
         startTimer_ = 0;
         context_.Timers->StopTimer(id);
-        if (RemindersActive(*reminders_))
+        if (reminders_->Active())
             reminders_->Check();
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A storage on virtual time with recorders for its notifications and listeners.
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -43,14 +42,7 @@ public:
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage{context};
 
-    template <typename TReminders>
-    static void SetActive(TReminders& reminders, bool on) {
-        if constexpr (std::is_member_function_pointer_v<decltype(&TReminders::Active)>)
-            reminders.SetActive(on);
-        else
-            reminders.Active = on;
-    }
-    void SetRemindersActive(bool on) { SetActive(storage.Reminders(), on); }
+    void SetRemindersActive(bool on) { storage.Reminders().SetActive(on); }
 
     // Records the three notifications as "inserted:<caption>" etc.
     void RecordNotifications() {
