@@ -3,6 +3,7 @@
 // with events, conflicts and the focus kept across refills.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -346,6 +347,41 @@ TEST_F(CachedEventListTest, FocusFollowsTheEditedOccurrenceAcrossRefills) {
     focus = cache.FindFocus();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->Source(), single);
+}
+
+TEST_F(CachedEventListTest, KeysOfOccurrencesSortByParentAndIndex) {
+    Series("daily", At(7, 12), 1.0 / 24);
+    Single("single", At(8, 9), At(8, 10));
+    FillWeek();
+    cache.Select(Item("daily", 4));
+    cache.Select(Item("single"), ssCtrl);
+    cache.Select(Item("daily", 1), ssCtrl);
+    const TSchedulerEventSelection& s = cache.Selection();
+    ASSERT_EQ(s.KeyCount(), 3);
+    // Occurrences carry their pattern's ID (1); the single event has ID 2.
+    EXPECT_EQ(s.Keys(0).RecurrenceIndex, 1);
+    EXPECT_EQ(s.Keys(1).RecurrenceIndex, 4);
+    EXPECT_EQ(s.Keys(2).ID, TValue(std::int32_t{2}));
+    for (int i = 0; i + 1 < s.KeyCount(); ++i)
+        EXPECT_TRUE(KeyLess(s.Keys(i), s.Keys(i + 1)));
+}
+
+TEST(CachedEventListLifetimeTest, StorageGoingFirstLeavesAnEmptyCache) {
+    TVirtualTime time{EncodeDateTime(2026, 12, 12, 10)};
+    TFormatSettings format;
+    TEngineContext context{&time, &time, &format};
+    auto storage = std::make_unique<TSchedulerStorage>(context);
+    TSchedulerCachedEventList cache(*storage);
+    TSchedulerEvent* e = storage->CreateEvent();
+    e->SetStart(EncodeDateTime(2026, 12, 12, 9));
+    e->Post();
+    storage->GetEvents(cache, EncodeDateTime(2026, 12, 12), EncodeDateTime(2026, 12, 13));
+    cache.Select(cache.Items(0));
+    ASSERT_EQ(cache.Count(), 1);
+    storage.reset();
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(cache.Selection().Count(), 0);
+    EXPECT_EQ(cache.Storage(), nullptr);
 }
 
 }  // namespace
