@@ -26,6 +26,10 @@ void OfferEvents(TSchedulerStorage& storage, const std::vector<TSchedulerEvent*>
     // A filter handler runs code of the owner's, which may even change the storage: then
     // the rows are looked at afresh for every event, and the events are taken by index.
     const bool reread = static_cast<bool>(storage.OnFilterEvent());
+    struct TForget {
+        const TSchedulerEvent*& event;
+        ~TForget() { event = nullptr; }
+    } forget{knownEvent};
     for (std::size_t i = 0; i < events.size(); ++i) {
         TSchedulerEvent& event = *events[i];
         if (skip(event))
