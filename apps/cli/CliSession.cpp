@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "apps/cli/CliErrors.h"
 #include "common/AtomicFile.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
@@ -62,10 +63,17 @@ void TCliSession::SaveWithBackup(const std::string& fileName) {
     if (origin_ != TOrigin::ForChange && origin_ != TOrigin::Empty)
         throw std::logic_error("the data file was not loaded for a change");
     if (origin_ == TOrigin::ForChange) {
-        SaveFileAtomically(BackupName(fileName), [this](TStream& stream) {
-            if (!loadedBytes_.empty())
-                stream.WriteBuffer(loadedBytes_.data(), loadedBytes_.size());
-        });
+        const std::string backup = BackupName(fileName);
+        try {
+            SaveFileAtomically(backup, [this](TStream& stream) {
+                if (!loadedBytes_.empty())
+                    stream.WriteBuffer(loadedBytes_.data(), loadedBytes_.size());
+            });
+        } catch (const std::exception& e) {
+            // The file itself is not saved without its backup.
+            throw ECommandError("the backup copy " + backup + " cannot be written (" + e.what() +
+                                "); " + fileName + " is unchanged");
+        }
     }
     storage_->SaveToFile(fileName);
 }

@@ -315,3 +315,19 @@ TEST_F(AddCliTest, ABrokenFileIsNeitherChangedNorBackedUp) {
 
 }  // namespace
 }  // namespace pb::test
+
+namespace pb::test {
+namespace {
+
+TEST_F(AddCliTest, ABackupThatCannotBeWrittenStopsTheChange) {
+    // A folder where the backup belongs: the copy fails before anything is saved.
+    std::filesystem::create_directory(Path("cal.~dat"));
+    TCliResult r = Run({"add", file, "--caption", "x", "--start", "2026-12-14"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cal.~dat"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+}  // namespace
+}  // namespace pb::test
