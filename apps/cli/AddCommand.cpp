@@ -8,7 +8,7 @@
 #include "apps/cli/CliDates.h"
 #include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
-#include "apps/cli/RepeatSpec.h"
+#include "apps/cli/RepeatPattern.h"
 #include "apps/cli/WeekStart.h"
 #include "common/Errors.h"
 #include "recurrence/SchedulerEventRecurrenceInfo.h"
@@ -118,7 +118,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
     if (request.Repeat) {
         // Syntax errors before anything else; the pattern itself is checked on the event.
         TRecurrenceData probe;
-        ApplyRepeatSpec(*request.Repeat, request.Start.Value, probe);
+        ApplyRepeatPattern(*request.Repeat, request.Start.Value, probe);
     }
 
     auto lock = LockForChange(args.Has("force"));
@@ -160,7 +160,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
             // start, so what is stored does not depend on the day the command ran.
             info.ResetPattern();
             TRecurrenceData data = info.GetData();
-            ApplyRepeatSpec(*request.Repeat, event->Start(), data);
+            ApplyRepeatPattern(*request.Repeat, event->Start(), data);
             info.SetData(data);
             TRecurrencePatternStatus status = info.CheckPattern();
             if (status == psInvalid || status == psDurationTooLong)
@@ -197,7 +197,7 @@ const TCliCommand& AddCommand() {
         "add FILE --caption TEXT --start DATE [--finish DATE | --duration MINUTES]\n"
         "       [--all-day] [--location TEXT] [--message TEXT] [--label NAME]\n"
         "       [--state free|tentative|busy|out-of-office]\n"
-        "       [--reminder MINUTES | --no-reminder] [--repeat SPEC] [--force] [--create]",
+        "       [--reminder MINUTES | --no-reminder] [--repeat PATTERN] [--force] [--create]",
         "add an event and print its ID",
         "Adds an event to FILE as Pocketbell adds one (busy, a reminder 15 minutes\n"
         "before the start) and prints its ID. The file is first copied to its\n"
@@ -217,8 +217,8 @@ const TCliCommand& AddCommand() {
         "  --state STATE           free, tentative, busy (default) or out-of-office\n"
         "  --reminder MINUTES      remind that many minutes before the start\n"
         "  --no-reminder           no reminder\n"
-        "  --repeat SPEC           make it a series (the event moves to its first\n"
-        "                          occurrence); SPEC is one of\n"
+        "  --repeat PATTERN        make it a series (the event moves to its first\n"
+        "                          occurrence); PATTERN is one of\n"
         "      daily[/N]              every N days\n"
         "      weekdays               every weekday\n"
         "      weekly[/N][:DAYS]      every N weeks on DAYS, e.g. weekly:mon,wed,fri\n"

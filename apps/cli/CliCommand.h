@@ -25,7 +25,7 @@ struct TCliCommand {
     const char* Summary;
     // The description of the arguments and options for --help.
     const char* Help;
-    std::vector<TOptionSpec> Options;
+    std::vector<TOptionDef> Options;
     // The number of positional arguments (FILE and the command's own).
     std::size_t Positionals;
     // Returns the exit code; errors are thrown (EUsageError, ECommandError, engine errors).

@@ -7,7 +7,7 @@
 namespace pb {
 
 TCommandLine::TCommandLine(const std::vector<std::string>& args,
-                           const std::vector<TOptionSpec>& specs) {
+                           const std::vector<TOptionDef>& defs) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -25,18 +25,18 @@ TCommandLine::TCommandLine(const std::vector<std::string>& args,
             value = name.substr(eq + 1);
             name.erase(eq);
         }
-        auto spec = std::find_if(specs.begin(), specs.end(),
-                                 [&](const TOptionSpec& s) { return s.Name == name; });
-        if (spec == specs.end())
+        auto def = std::find_if(defs.begin(), defs.end(),
+                                [&](const TOptionDef& s) { return s.Name == name; });
+        if (def == defs.end())
             throw EUsageError("unknown option --" + name);
         if (Has(name))
             throw EUsageError("option --" + name + " given twice");
-        if (spec->TakesValue && !value) {
+        if (def->TakesValue && !value) {
             if (i + 1 >= args.size())
                 throw EUsageError("option --" + name + " needs a value");
             value = args[++i];
         }
-        if (!spec->TakesValue && value)
+        if (!def->TakesValue && value)
             throw EUsageError("option --" + name + " takes no value");
         options_.emplace_back(name, value);
     }

@@ -11,7 +11,7 @@
 
 namespace pb {
 
-struct TOptionSpec {
+struct TOptionDef {
     std::string Name;  // without the leading "--"
     bool TakesValue = false;
 };
@@ -19,7 +19,7 @@ struct TOptionSpec {
 class TCommandLine {
 public:
     // EUsageError for arguments that do not fit the options.
-    TCommandLine(const std::vector<std::string>& args, const std::vector<TOptionSpec>& specs);
+    TCommandLine(const std::vector<std::string>& args, const std::vector<TOptionDef>& defs);
 
     const std::vector<std::string>& Positionals() const { return positionals_; }
     bool Has(const std::string& name) const;

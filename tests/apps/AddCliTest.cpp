@@ -114,7 +114,7 @@ TEST_F(AddCliTest, DurationAllDayAndNoReminder) {
 }
 
 struct RepeatCase {
-    const char* spec;
+    const char* pattern;
     const char* start;  // Monday 14 December 2026 unless said otherwise
     TRecurrenceData expected;
     TDateTime movedTo;  // the first occurrence the event moves to
@@ -134,7 +134,7 @@ TRecurrenceData Pattern(std::uint8_t kind, std::int32_t interval, std::uint8_t d
     return d;
 }
 
-TEST_F(AddCliTest, RepeatSpecsWriteTheDialogsChoices) {
+TEST_F(AddCliTest, RepeatPatternsWriteTheDialogsChoices) {
     const std::uint8_t monday = TDays{dMonday}.bits;
     const TDateTime at10 = EncodeTime(10, 0);
     const RepeatCase cases[] = {
@@ -170,11 +170,11 @@ TEST_F(AddCliTest, RepeatSpecsWriteTheDialogsChoices) {
          Pattern(rkYearly, 5, dkMonday, 5, monday, 2), EncodeDate(2027, 5, 31) + at10},
     };
     for (const RepeatCase& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.pattern);
         WriteFileBytes(file, before);
         TestCalendar cal;
         TSchedulerEvent& e = Added(cal, {"--caption", "Series", "--start", c.start, "--duration",
-                                         "60", "--repeat", c.spec});
+                                         "60", "--repeat", c.pattern});
         EXPECT_EQ(e.EventType(), etPattern);
         TRecurrenceData d = e.RecurrenceInfo().GetData();
         EXPECT_EQ(d.RecurrenceKind, c.expected.RecurrenceKind);

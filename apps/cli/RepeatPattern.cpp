@@ -1,4 +1,4 @@
-#include "apps/cli/RepeatSpec.h"
+#include "apps/cli/RepeatPattern.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,14 +29,15 @@ std::string Lower(std::string text) {
     return text;
 }
 
-EUsageError Bad(const std::string& spec, const std::string& why) {
-    return EUsageError("--repeat \"" + spec + "\": " + why + " (see 'pocketbell-cli add --help')");
+EUsageError Bad(const std::string& pattern, const std::string& why) {
+    return EUsageError("--repeat \"" + pattern + "\": " + why +
+                       " (see 'pocketbell-cli add --help')");
 }
 
-std::int32_t Number(const std::string& spec, const std::string& text, const char* what) {
+std::int32_t Number(const std::string& pattern, const std::string& text, const char* what) {
     if (text.empty() || text.size() > 9 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-        throw Bad(spec, std::string("\"") + text + "\" is not a number of " + what);
+        throw Bad(pattern, std::string("\"") + text + "\" is not a number of " + what);
     return static_cast<std::int32_t>(std::stol(text));
 }
 
@@ -52,17 +53,17 @@ int WeekdayOf(const std::string& word) {
 }
 
 // 1..12 from a name (jan, january) or a number as typed; 0 when it is neither.
-std::int32_t MonthOf(const std::string& spec, const std::string& word) {
+std::int32_t MonthOf(const std::string& pattern, const std::string& word) {
     static const char* const kNames[] = {"january",   "february", "march",    "april",
                                          "may",       "june",     "july",     "august",
                                          "september", "october",  "november", "december"};
     if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
-        return Number(spec, word, "the month");
+        return Number(pattern, word, "the month");
     std::string w = Lower(word);
     for (int i = 0; i < 12; ++i)
         if (w.size() >= 3 && std::string(kNames[i]).compare(0, w.size(), w) == 0)
             return i + 1;
-    throw Bad(spec, "\"" + word + "\" is not a month");
+    throw Bad(pattern, "\"" + word + "\" is not a month");
 }
 
 // first..fourth, last -> 1..5, or 0.
@@ -93,46 +94,46 @@ bool DayKindOf(const std::string& word, std::uint8_t& kind) {
 }
 
 // "ORD-KIND" (KIND may itself hold a "-": weekend-day); false when `text` has no ordinal.
-bool OrdinalDay(const std::string& spec, const std::string& text, std::int32_t& index,
+bool OrdinalDay(const std::string& pattern, const std::string& text, std::int32_t& index,
                 std::uint8_t& kind) {
     auto dash = text.find('-');
     if (dash == std::string::npos || !(index = OrdinalOf(text.substr(0, dash))))
         return false;
     if (!DayKindOf(text.substr(dash + 1), kind))
-        throw Bad(spec, "\"" + text.substr(dash + 1) +
-                            "\" is not day, weekday, weekend-day or a weekday name");
+        throw Bad(pattern, "\"" + text.substr(dash + 1) +
+                               "\" is not day, weekday, weekend-day or a weekday name");
     return true;
 }
 
-void ApplyEnd(const std::string& spec, const std::string& end, TRecurrenceData& data) {
+void ApplyEnd(const std::string& pattern, const std::string& end, TRecurrenceData& data) {
     if (end.compare(0, 6, "count=") == 0) {
-        data.OccurrenceCount = Number(spec, end.substr(6), "occurrences");
+        data.OccurrenceCount = Number(pattern, end.substr(6), "occurrences");
         if (data.OccurrenceCount < 1)
-            throw Bad(spec, "count must be 1 or more");
+            throw Bad(pattern, "count must be 1 or more");
     } else if (end.compare(0, 6, "until=") == 0) {
         TCliDate until = ParseCliDate(end.substr(6), "repeat until");
         data.OccurrenceCount = 0;
         data.EndDate = DateOf(until.Value);
     } else {
-        throw Bad(spec, "\"" + end + "\" is neither count=N nor until=YYYY-MM-DD");
+        throw Bad(pattern, "\"" + end + "\" is neither count=N nor until=YYYY-MM-DD");
     }
 }
 
 }  // namespace
 
-void ApplyRepeatSpec(const std::string& spec, TDateTime start, TRecurrenceData& data) {
-    std::vector<std::string> parts = Split(spec, ':');
+void ApplyRepeatPattern(const std::string& pattern, TDateTime start, TRecurrenceData& data) {
+    std::vector<std::string> parts = Split(pattern, ':');
     if (parts.size() > 3)
-        throw Bad(spec, "too many parts");
+        throw Bad(pattern, "too many parts");
     // The end, when given, is the last part.
     data.OccurrenceCount = -1;
     if (parts.size() > 1 &&
         (parts.back().compare(0, 6, "count=") == 0 || parts.back().compare(0, 6, "until=") == 0)) {
-        ApplyEnd(spec, parts.back(), data);
+        ApplyEnd(pattern, parts.back(), data);
         parts.pop_back();
     }
     if (parts.size() > 2)
-        throw Bad(spec, "the end (count=N or until=DATE) goes last");
+        throw Bad(pattern, "the end (count=N or until=DATE) goes last");
     std::string kindText = Lower(parts[0]);
     std::string interval;
     if (auto slash = kindText.find('/'); slash != std::string::npos) {
@@ -148,19 +149,19 @@ void ApplyRepeatSpec(const std::string& spec, TDateTime start, TRecurrenceData& 
 
     if (kindText == "daily") {
         if (hasDetail)
-            throw Bad(spec, "daily takes no days; use weekly or weekdays");
+            throw Bad(pattern, "daily takes no days; use weekly or weekdays");
         data.RecurrenceKind = rkDaily;
         data.DayKind = dkDay;
-        data.Interval = interval.empty() ? 1 : Number(spec, interval, "days");
+        data.Interval = interval.empty() ? 1 : Number(pattern, interval, "days");
     } else if (kindText == "weekdays") {
         if (hasDetail || !interval.empty())
-            throw Bad(spec, "weekdays takes no interval and no days");
+            throw Bad(pattern, "weekdays takes no interval and no days");
         data.RecurrenceKind = rkDaily;
         data.DayKind = dkWeekday;
         data.Interval = 1;
     } else if (kindText == "weekly") {
         data.RecurrenceKind = rkWeekly;
-        data.Interval = interval.empty() ? 1 : Number(spec, interval, "weeks");
+        data.Interval = interval.empty() ? 1 : Number(pattern, interval, "weeks");
         std::uint8_t days = 0;
         if (!hasDetail) {
             days = static_cast<std::uint8_t>(1u << weekday);
@@ -168,29 +169,29 @@ void ApplyRepeatSpec(const std::string& spec, TDateTime start, TRecurrenceData& 
             for (const std::string& name : Split(detail, ',')) {
                 int d = WeekdayOf(name);
                 if (d < 0)
-                    throw Bad(spec, "\"" + name + "\" is not a weekday (sun, mon, ... sat)");
+                    throw Bad(pattern, "\"" + name + "\" is not a weekday (sun, mon, ... sat)");
                 days |= static_cast<std::uint8_t>(1u << d);
             }
         }
         data.WeekDays = days;
     } else if (kindText == "monthly") {
         data.RecurrenceKind = rkMonthly;
-        data.Interval = interval.empty() ? 1 : Number(spec, interval, "months");
+        data.Interval = interval.empty() ? 1 : Number(pattern, interval, "months");
         std::int32_t index;
         std::uint8_t kind;
         if (!hasDetail) {
             data.DayKind = dkDayOfMonth;
             data.DayIndex = day;
-        } else if (OrdinalDay(spec, detail, index, kind)) {
+        } else if (OrdinalDay(pattern, detail, index, kind)) {
             data.DayKind = kind;
             data.DayIndex = index;
         } else {
             data.DayKind = dkDayOfMonth;
-            data.DayIndex = Number(spec, detail, "the day of the month");
+            data.DayIndex = Number(pattern, detail, "the day of the month");
         }
     } else if (kindText == "yearly") {
         if (!interval.empty())
-            throw Bad(spec, "yearly takes no interval");
+            throw Bad(pattern, "yearly takes no interval");
         data.RecurrenceKind = rkYearly;
         std::int32_t index;
         std::uint8_t kind;
@@ -198,20 +199,21 @@ void ApplyRepeatSpec(const std::string& spec, TDateTime start, TRecurrenceData& 
             data.DayKind = dkDayOfMonth;
             data.DayIndex = day;
             data.Interval = month;
-        } else if (OrdinalDay(spec, detail.substr(0, detail.rfind('-')), index, kind)) {
+        } else if (OrdinalDay(pattern, detail.substr(0, detail.rfind('-')), index, kind)) {
             data.DayKind = kind;
             data.DayIndex = index;
-            data.Interval = MonthOf(spec, detail.substr(detail.rfind('-') + 1));
+            data.Interval = MonthOf(pattern, detail.substr(detail.rfind('-') + 1));
         } else {
             auto dash = detail.find('-');
             if (dash == std::string::npos)
-                throw Bad(spec, "yearly needs MON-D or ORD-KIND-MON, e.g. dec-24");
+                throw Bad(pattern, "yearly needs MON-D or ORD-KIND-MON, e.g. dec-24");
             data.DayKind = dkDayOfMonth;
-            data.Interval = MonthOf(spec, detail.substr(0, dash));
-            data.DayIndex = Number(spec, detail.substr(dash + 1), "the day of the month");
+            data.Interval = MonthOf(pattern, detail.substr(0, dash));
+            data.DayIndex = Number(pattern, detail.substr(dash + 1), "the day of the month");
         }
     } else {
-        throw Bad(spec, "\"" + parts[0] + "\" is not daily, weekdays, weekly, monthly or yearly");
+        throw Bad(pattern,
+                  "\"" + parts[0] + "\" is not daily, weekdays, weekly, monthly or yearly");
     }
 }
 

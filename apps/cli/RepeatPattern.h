@@ -22,9 +22,9 @@
 
 namespace pb {
 
-// Applies the spec to `data` (the event's current pattern) the way the recurrence dialog
+// Applies the pattern to `data` (the event's current pattern) the way the recurrence dialog
 // writes its choices: the fields a choice does not concern keep their values. `start` gives
 // the defaults. EUsageError for text that does not follow the syntax.
-void ApplyRepeatSpec(const std::string& spec, TDateTime start, TRecurrenceData& data);
+void ApplyRepeatPattern(const std::string& pattern, TDateTime start, TRecurrenceData& data);
 
 }  // namespace pb
