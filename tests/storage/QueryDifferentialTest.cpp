@@ -85,7 +85,8 @@ public:
         for (int i = 0; i < series; ++i) {
             TSchedulerEvent* e = storage.CreateEvent();
             e->SetCaption("series" + std::to_string(i));
-            e->SetStart(RandomStart(2024, 2026));
+            // Now and then a series decades old, whose walk from the start is long.
+            e->SetStart(Chance(5) ? RandomStart(1990, 1995) : RandomStart(2024, 2026));
             e->SetDuration(Chance(15) ? Uniform(1, 2) + Minutes(0, 600) : Minutes(0, 600));
             e->SetEventType(etPattern);
             e->RecurrenceInfo().SetData(RandomPattern(e->RecurrenceInfo().GetData()));
