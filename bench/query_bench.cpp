@@ -3,13 +3,21 @@
 // end) and 10,000 exceptions. Also the same week's query over two storages that differ only
 // in the age of their series (all started in 2016, all started in December 2026): the cost
 // must not grow with the age of the series.
+//
+// The benchmark time of every query is this process's processor time, measured by hand
+// (UseManualTime): the machine is shared, and wall time would mostly measure the other
+// processes. Wall time is kept beside it as the wall_ms counter.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -28,33 +36,45 @@ constexpr int kSingles = 80000;
 constexpr int kSeries = 10000;
 constexpr int kExceptions = 10000;
 
-// Processor time of this process: the machine is shared, and wall time would mostly
-// measure the other processes.
+// Processor time of this process.
 double CpuSeconds() {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Median processor time and median wall time of repeated runs.
-struct TTiming {
-    double cpu;
-    double wall;
-};
-
-TTiming Median(const std::function<void()>& run, int repeats = 15) {
+// Every round of every query of this run, for the figures printed after the table.
+struct TSamples {
     std::vector<double> cpu, wall;
-    for (int i = 0; i < repeats; ++i) {
+    int items = 0;
+};
+std::map<std::string, TSamples> gSamples;
+
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the benchmark loop over `run`, which returns the number of items it found, timing
+// each round by the process's processor time.
+template <typename F>
+void Measure(benchmark::State& state, const char* name, F run) {
+    TSamples& samples = gSamples[name];
+    double wallTotal = 0;
+    for (auto _ : state) {
         auto w0 = std::chrono::steady_clock::now();
         double c0 = CpuSeconds();
-        run();
-        cpu.push_back(CpuSeconds() - c0);
-        wall.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+        samples.items = run();
+        double cpu = CpuSeconds() - c0;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        state.SetIterationTime(cpu);
+        samples.cpu.push_back(cpu);
+        samples.wall.push_back(wall);
+        wallTotal += wall;
     }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
-    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
+    state.counters["wall_ms"] =
+        benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["items"] = samples.items;
 }
 
 enum class TAges { Spread, All2016, December2026 };
@@ -162,67 +182,164 @@ private:
     std::mt19937 rng_;
 };
 
+// Today: Monday 14 December 2026, 9:00.
+struct TContext {
+    TVirtualTime time{EncodeDateTime(2026, 12, 14, 9)};
+    TFormatSettings format;
+    TEngineContext context{&time, nullptr, &format};
+    TContext() { format.StartOfWeek = dMonday; }
+};
+
+const TDateTime kWeekStart = EncodeDateTime(2026, 12, 14);
+const TDateTime kWeekFinish = kWeekStart + 7 - 1.0 / 86400;
+
+// The storages, made when a query first needs them.
+struct TStorages {
+    TContext context;
+    std::unique_ptr<TSchedulerStorage> spread, old, young;
+    TSchedulerFilteredEventList list;
+
+    TSchedulerStorage& Spread() {
+        if (!spread) {
+            spread = std::make_unique<TSchedulerStorage>(context.context);
+            TGenerator(1).Populate(*spread, TAges::Spread);
+        }
+        return *spread;
+    }
+    // Two storages that differ only in the age of their series.
+    TSchedulerStorage& Old() {
+        if (!old) {
+            old = std::make_unique<TSchedulerStorage>(context.context);
+            TGenerator(2).Populate(*old, TAges::All2016);
+        }
+        return *old;
+    }
+    TSchedulerStorage& Young() {
+        if (!young) {
+            young = std::make_unique<TSchedulerStorage>(context.context);
+            TGenerator(2).Populate(*young, TAges::December2026);
+        }
+        return *young;
+    }
+};
+
+std::unique_ptr<TStorages> gStorages;
+
+TStorages& Storages() {
+    if (!gStorages)
+        gStorages = std::make_unique<TStorages>();
+    return *gStorages;
+}
+
+void BM_WeekQuery(benchmark::State& state) {
+    TStorages& s = Storages();
+    TSchedulerStorage& storage = s.Spread();
+    Measure(state, "week", [&] {
+        storage.GetEvents(s.list, kWeekStart, kWeekFinish);
+        return s.list.Count();
+    });
+}
+
+void BM_DayQuery(benchmark::State& state) {
+    TStorages& s = Storages();
+    TSchedulerStorage& storage = s.Spread();
+    Measure(state, "day", [&] {
+        storage.GetEvents(s.list, kWeekStart + 2, kWeekStart + 3 - 1.0 / 86400);
+        return s.list.Count();
+    });
+}
+
+void BM_ReminderQuery(benchmark::State& state) {
+    TStorages& s = Storages();
+    TSchedulerStorage& storage = s.Spread();
+    Measure(state, "reminders", [&] {
+        storage.GetReminderEvents(s.list, kWeekStart + 1);
+        return s.list.Count();
+    });
+}
+
+void BM_WeekOfSeriesFrom2016(benchmark::State& state) {
+    TStorages& s = Storages();
+    TSchedulerStorage& storage = s.Old();
+    Measure(state, "week_old", [&] {
+        storage.GetEvents(s.list, kWeekStart, kWeekFinish);
+        return s.list.Count();
+    });
+}
+
+void BM_WeekOfSeriesFromDecember2026(benchmark::State& state) {
+    TStorages& s = Storages();
+    TSchedulerStorage& storage = s.Young();
+    Measure(state, "week_young", [&] {
+        storage.GetEvents(s.list, kWeekStart, kWeekFinish);
+        return s.list.Count();
+    });
+}
+
+constexpr int kRounds = 15;
+
+BENCHMARK(BM_WeekQuery)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
+    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayQuery)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
+    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReminderQuery)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
+    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekOfSeriesFrom2016)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
+    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekOfSeriesFromDecember2026)->UseManualTime()->Iterations(1)
+    ->Repetitions(kRounds)->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
+
+// Median processor time of a query in this run; false when it did not run (filtered out).
+bool MedianCpu(const char* name, double& seconds) {
+    auto found = gSamples.find(name);
+    if (found == gSamples.end() || found->second.cpu.empty())
+        return false;
+    seconds = MedianOf(found->second.cpu);
+    return true;
+}
+
+void PrintSummary() {
+    if (gStorages && gStorages->spread)
+        std::printf("storage: %d events\n", gStorages->spread->EventCount());
+    auto show = [](const char* what, const char* name) {
+        auto found = gSamples.find(name);
+        if (found == gSamples.end() || found->second.cpu.empty())
+            return;
+        std::printf("%-28s %8.2f ms processor, %8.2f ms wall  (%d items)\n", what,
+                    MedianOf(found->second.cpu) * 1e3, MedianOf(found->second.wall) * 1e3,
+                    found->second.items);
+    };
+    show("week query", "week");
+    show("day query", "day");
+    show("reminder query", "reminders");
+    show("week, series of 2016", "week_old");
+    show("week, series of Dec. 2026", "week_young");
+    double week, day, reminders, old, young;
+    if (MedianCpu("week", week))
+        std::printf("METRIC query.week_ms %.2f\n", week * 1e3);
+    if (MedianCpu("day", day))
+        std::printf("METRIC query.day_ms %.2f\n", day * 1e3);
+    if (MedianCpu("reminders", reminders))
+        std::printf("METRIC query.reminder_ms %.2f\n", reminders * 1e3);
+    if (MedianCpu("week_old", old) && MedianCpu("week_young", young))
+        std::printf("METRIC query.age_ratio %.2f\n", old / young);
+}
+
 }  // namespace
 
-int main() {
-    // Today: Monday 14 December 2026, 9:00.
-    TVirtualTime time(EncodeDateTime(2026, 12, 14, 9));
-    TFormatSettings format;
-    format.StartOfWeek = dMonday;
-    TEngineContext context{&time, nullptr, &format};
-
-    TSchedulerStorage storage(context);
-    TGenerator(1).Populate(storage, TAges::Spread);
-    std::printf("storage: %d events\n", storage.EventCount());
-
-    const TDateTime weekStart = EncodeDateTime(2026, 12, 14);
-    const TDateTime weekFinish = weekStart + 7 - 1.0 / 86400;
-    TSchedulerFilteredEventList list;
+int main(int argc, char** argv) {
     // For profiling: PB_QUERY_LOOPS=n runs the week's query n times and stops.
     if (const char* loops = std::getenv("PB_QUERY_LOOPS")) {
+        TStorages& s = Storages();
+        TSchedulerStorage& storage = s.Spread();
         for (int i = std::atoi(loops); i > 0; --i)
-            storage.GetEvents(list, weekStart, weekFinish);
+            storage.GetEvents(s.list, kWeekStart, kWeekFinish);
         return 0;
     }
-    int weekCount = 0, dayCount = 0, reminderCount = 0;
-    TTiming week = Median([&] {
-        storage.GetEvents(list, weekStart, weekFinish);
-        weekCount = list.Count();
-    });
-    TTiming day = Median([&] {
-        storage.GetEvents(list, weekStart + 2, weekStart + 3 - 1.0 / 86400);
-        dayCount = list.Count();
-    });
-    TTiming reminders = Median([&] {
-        storage.GetReminderEvents(list, weekStart + 1);
-        reminderCount = list.Count();
-    });
-
-    TSchedulerStorage old(context), young(context);
-    TGenerator(2).Populate(old, TAges::All2016);
-    TGenerator(2).Populate(young, TAges::December2026);
-    int oldCount = 0, youngCount = 0;
-    TTiming oldWeek = Median([&] {
-        old.GetEvents(list, weekStart, weekFinish);
-        oldCount = list.Count();
-    });
-    TTiming youngWeek = Median([&] {
-        young.GetEvents(list, weekStart, weekFinish);
-        youngCount = list.Count();
-    });
-
-    auto show = [](const char* name, TTiming t, int items) {
-        std::printf("%-28s %8.2f ms processor, %8.2f ms wall  (%d items)\n", name, t.cpu * 1e3,
-                    t.wall * 1e3, items);
-    };
-    show("week query", week, weekCount);
-    show("day query", day, dayCount);
-    show("reminder query", reminders, reminderCount);
-    show("week, series of 2016", oldWeek, oldCount);
-    show("week, series of Dec. 2026", youngWeek, youngCount);
-    std::printf("METRIC query.week_ms %.2f\n", week.cpu * 1e3);
-    std::printf("METRIC query.day_ms %.2f\n", day.cpu * 1e3);
-    std::printf("METRIC query.reminder_ms %.2f\n", reminders.cpu * 1e3);
-    std::printf("METRIC query.age_ratio %.2f\n", oldWeek.cpu / youngWeek.cpu);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    gStorages.reset();
     return 0;
 }
