@@ -6,12 +6,22 @@
 //            nothing due, and with every forgotten reminder pending);
 //   refresh  one firing of the update timer (the refresh pass alone), when nothing is due,
 //            and with every forgotten reminder of ten years pending.
+//
+// The benchmark time of every case is this process's processor time, measured by hand
+// (UseManualTime): the machine is shared, and wall time would mostly measure the other
+// processes. Wall time is kept beside it as the wall_ms counter. The cases run on one shared
+// storage in the order they are declared: the pending ones first, then, once everything is
+// dismissed, the quiet ones.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -31,32 +41,43 @@ constexpr int kSingles = 80000;
 constexpr int kSeries = 10000;
 constexpr int kExceptions = 10000;
 
-// Processor time of this process: the machine is shared, and wall time would mostly
-// measure the other processes.
+// Processor time of this process.
 double CpuSeconds() {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-struct TTiming {
-    double cpu;
-    double wall;
-};
-
-TTiming Median(const std::function<void()>& run, int repeats) {
+// Every round of every case of this run, for the figures printed after the table.
+struct TSamples {
     std::vector<double> cpu, wall;
-    for (int i = 0; i < repeats; ++i) {
+    int candidates = 0, pending = 0;
+};
+std::map<std::string, TSamples> gSamples;
+
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the benchmark loop over `run`, timing each round by the process's processor time.
+template <typename F>
+void Measure(benchmark::State& state, const char* name, F run) {
+    TSamples& samples = gSamples[name];
+    double wallTotal = 0;
+    for (auto _ : state) {
         auto w0 = std::chrono::steady_clock::now();
         double c0 = CpuSeconds();
         run();
-        cpu.push_back(CpuSeconds() - c0);
-        wall.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+        double cpu = CpuSeconds() - c0;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        state.SetIterationTime(cpu);
+        samples.cpu.push_back(cpu);
+        samples.wall.push_back(wall);
+        wallTotal += wall;
     }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
-    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
+    state.counters["wall_ms"] =
+        benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 class TGenerator {
@@ -147,49 +168,165 @@ private:
     std::mt19937 rng_;
 };
 
+// Today: Monday 14 December 2026, 9:00. The storage, after its first check, with every
+// reminder of ten years pending, until the user dismisses them all.
+struct TFixture {
+    TVirtualTime time{EncodeDateTime(2026, 12, 14, 9)};
+    TFormatSettings format;
+    TEngineContext context{&time, &time, &format};
+    TSchedulerStorage storage{context};
+    TSchedulerReminders& engine = storage.Reminders();
+    int firstCandidates = 0, firstPending = 0;
+    bool dismissed = false;
+
+    TFixture() {
+        format.StartOfWeek = dMonday;
+        engine.DefaultReminder = true;
+        TGenerator(1).Populate(storage);
+        time.Advance(100);  // the storage's start timer: the first check
+        firstCandidates = engine.Candidates().Count();
+        firstPending = engine.Count();
+    }
+    // From then on nothing is due until today's next reminder.
+    void DismissAll() {
+        if (dismissed)
+            return;
+        engine.DismissAll();
+        time.Advance(100);
+        dismissed = true;
+    }
+};
+
+std::unique_ptr<TFixture> gFixture;
+
+// The storage with every forgotten reminder pending (made anew if they were dismissed, which
+// only happens when the cases are run in another order).
+TFixture& Pending() {
+    if (!gFixture || gFixture->dismissed)
+        gFixture = std::make_unique<TFixture>();
+    return *gFixture;
+}
+
+TFixture& Quiet() {
+    if (!gFixture)
+        gFixture = std::make_unique<TFixture>();
+    gFixture->DismissAll();
+    return *gFixture;
+}
+
+// The state a case starts its first round from, for the summary.
+void Record(const char* name, TFixture& f) {
+    TSamples& samples = gSamples[name];
+    if (!samples.cpu.empty())
+        return;
+    samples.candidates = f.engine.Candidates().Count();
+    samples.pending = f.engine.Count();
+}
+
+// One firing of the update timer with ten years of reminders nobody dismissed.
+void BM_RefreshAllPending(benchmark::State& state) {
+    TFixture& f = Pending();
+    Record("refresh_pending", f);
+    Measure(state, "refresh_pending", [&] { f.time.Advance(f.engine.UpdateIntervalMs()); });
+}
+
+void BM_RefillAllPending(benchmark::State& state) {
+    TFixture& f = Pending();
+    Record("refill_pending", f);
+    Measure(state, "refill_pending", [&] { f.engine.Check(); });
+}
+
+void BM_RefreshNothingDue(benchmark::State& state) {
+    TFixture& f = Quiet();
+    Record("refresh", f);
+    Measure(state, "refresh", [&] { f.time.Advance(f.engine.UpdateIntervalMs()); });
+}
+
+void BM_Refill(benchmark::State& state) {
+    TFixture& f = Quiet();
+    Record("refill", f);
+    Measure(state, "refill", [&] { f.engine.Check(); });
+}
+
+BENCHMARK(BM_RefreshAllPending)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->DisplayAggregatesOnly()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefillAllPending)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshNothingDue)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(101)
+    ->DisplayAggregatesOnly()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Refill)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->DisplayAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+
+// Medians of a case of this run; null when it did not run (filtered out).
+const TSamples* Find(const char* name) {
+    auto found = gSamples.find(name);
+    return found == gSamples.end() || found->second.cpu.empty() ? nullptr : &found->second;
+}
+
+void PrintSummary() {
+    const TSamples* refill = Find("refill");
+    const TSamples* refresh = Find("refresh");
+    const TSamples* refreshPending = Find("refresh_pending");
+    const TSamples* refillPending = Find("refill_pending");
+    if (gFixture)
+        std::printf(
+            "storage: %d events, %d candidates, %d reminders pending after the first "
+            "check\n",
+            gFixture->storage.EventCount(), gFixture->firstCandidates, gFixture->firstPending);
+    if (refill)
+        std::printf(
+            "refill and refresh          %8.2f ms processor, %8.2f ms wall (%d candidates)\n",
+            MedianOf(refill->cpu) * 1e3, MedianOf(refill->wall) * 1e3, refill->candidates);
+    if (refresh)
+        std::printf(
+            "refresh, nothing due        %8.1f us processor, %8.1f us wall (%d candidates, "
+            "%d pending)\n",
+            MedianOf(refresh->cpu) * 1e6, MedianOf(refresh->wall) * 1e6, refresh->candidates,
+            refresh->pending);
+    if (refreshPending)
+        std::printf("refresh, all pending        %8.1f us processor, %8.1f us wall (%d pending)\n",
+                    MedianOf(refreshPending->cpu) * 1e6, MedianOf(refreshPending->wall) * 1e6,
+                    refreshPending->pending);
+    if (refillPending)
+        std::printf(
+            "refill and refresh, pending %8.2f ms processor, %8.2f ms wall (%d candidates)\n",
+            MedianOf(refillPending->cpu) * 1e3, MedianOf(refillPending->wall) * 1e3,
+            refillPending->candidates);
+    if (refill)
+        std::printf("METRIC reminders.refill_ms %.2f\n", MedianOf(refill->cpu) * 1e3);
+    if (refillPending)
+        std::printf("METRIC reminders.refill_pending_ms %.2f\n",
+                    MedianOf(refillPending->cpu) * 1e3);
+    if (refresh)
+        std::printf("METRIC reminders.refresh_us %.1f\n", MedianOf(refresh->cpu) * 1e6);
+    if (refreshPending)
+        std::printf("METRIC reminders.refresh_pending_us %.1f\n",
+                    MedianOf(refreshPending->cpu) * 1e6);
+}
+
 }  // namespace
 
-int main() {
-    // Today: Monday 14 December 2026, 9:00.
-    TVirtualTime time(EncodeDateTime(2026, 12, 14, 9));
-    TFormatSettings format;
-    format.StartOfWeek = dMonday;
-    TEngineContext context{&time, &time, &format};
-    TSchedulerStorage storage(context);
-    TSchedulerReminders& engine = storage.Reminders();
-    engine.DefaultReminder = true;
-    TGenerator(1).Populate(storage);
-    time.Advance(100);  // the storage's start timer: the first check
-    std::printf("storage: %d events, %d candidates, %d reminders pending\n", storage.EventCount(),
-                engine.Candidates().Count(), engine.Count());
-
-    // Ten years of reminders nobody dismissed, every one pending.
-    const int pendingCount = engine.Count();
-    const int pendingCandidates = engine.Candidates().Count();
-    TTiming refreshPending = Median([&] { time.Advance(engine.UpdateIntervalMs()); }, 15);
-    TTiming refillPending = Median([&] { engine.Check(); }, 7);
-
-    // The user dismisses them all; from then on nothing is due until today's next reminder.
-    engine.DismissAll();
-    time.Advance(100);
-    const int quietCandidates = engine.Candidates().Count();
-    const int quietPending = engine.Count();
-    TTiming refresh = Median([&] { time.Advance(engine.UpdateIntervalMs()); }, 101);
-    TTiming refill = Median([&] { engine.Check(); }, 15);
-
-    std::printf("refill and refresh          %8.2f ms processor, %8.2f ms wall (%d candidates)\n",
-                refill.cpu * 1e3, refill.wall * 1e3, engine.Candidates().Count());
-    std::printf(
-        "refresh, nothing due        %8.1f us processor, %8.1f us wall (%d candidates, "
-        "%d pending)\n",
-        refresh.cpu * 1e6, refresh.wall * 1e6, quietCandidates, quietPending);
-    std::printf("refresh, all pending        %8.1f us processor, %8.1f us wall (%d pending)\n",
-                refreshPending.cpu * 1e6, refreshPending.wall * 1e6, pendingCount);
-    std::printf("refill and refresh, pending %8.2f ms processor, %8.2f ms wall (%d candidates)\n",
-                refillPending.cpu * 1e3, refillPending.wall * 1e3, pendingCandidates);
-    std::printf("METRIC reminders.refill_ms %.2f\n", refill.cpu * 1e3);
-    std::printf("METRIC reminders.refill_pending_ms %.2f\n", refillPending.cpu * 1e3);
-    std::printf("METRIC reminders.refresh_us %.1f\n", refresh.cpu * 1e6);
-    std::printf("METRIC reminders.refresh_pending_us %.1f\n", refreshPending.cpu * 1e6);
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    gFixture.reset();
     return 0;
 }
