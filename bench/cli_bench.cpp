@@ -8,6 +8,13 @@
 // Usage: cli_bench [PATH-TO-pocketbell-cli]; by default the program built beside this one
 // (BUILD/apps/pocketbell-cli, so build both targets). `cli_bench --load-only FILE` is the
 // baseline process the benchmark starts; `cli_bench --write FILE` only writes the data file.
+//
+// Each round runs both processes, one after the other, so both see the same machine. The
+// benchmark time is the agenda process's processor time (user + system, from wait4), given by
+// hand (UseManualTime): the machine is shared, and wall time would mostly measure the other
+// processes. The load process's time and both wall times are counters beside it; the table's
+// CPU column is only this benchmark's own, starting and waiting for the children.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,8 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -37,7 +46,6 @@ namespace {
 constexpr int kSingles = 80000;
 constexpr int kSeries = 10000;
 constexpr int kExceptions = 10000;
-constexpr int kRounds = 9;
 
 void WriteCalendar(const std::string& path) {
     TVirtualTime time(EncodeDateTime(2026, 12, 14, 9));
@@ -135,14 +143,16 @@ struct TProcessTime {
     double wall;  // seconds from start to exit
 };
 
-// Runs a program with its output thrown away; exits the benchmark when it fails.
-TProcessTime RunProcess(const std::vector<std::string>& args) {
+// Runs a program with its output thrown away; false when it fails.
+bool RunProcess(const std::vector<std::string>& args, TProcessTime& time) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
+    if (pid < 0)
+        return false;
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
@@ -155,16 +165,103 @@ TProcessTime RunProcess(const std::vector<std::string>& args) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", args[0].c_str());
-        std::exit(1);
+        return false;
     }
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
+    time = {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
+    return true;
 }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// The data file in a folder of its own, written when the benchmark first runs.
+struct TFixture {
+    std::string cli, self, folder, file;
+    std::vector<std::string> agenda, load;
+    bool warm = false;
+
+    TFixture(std::string cliPath, std::string selfPath)
+        : cli(std::move(cliPath)), self(std::move(selfPath)) {}
+    ~TFixture() {
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    bool Prepare() {
+        if (!folder.empty())
+            return true;
+        char name[] = "/tmp/pb-cli-bench-XXXXXX";
+        if (!mkdtemp(name))
+            return false;
+        folder = name;
+        file = folder + "/calendar.dat";
+        WriteCalendar(file);
+        agenda = {cli, "agenda", file, "--from", "2026-12-16"};
+        load = {self, "--load-only", file};
+        return true;
+    }
+};
+
+std::unique_ptr<TFixture> gFixture;
+
+// Every round of this run, for the figures printed after the table.
+std::vector<double> gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall;
+bool gFailed = false;
+
+void Fail(benchmark::State& state, const char* why) {
+    gFailed = true;
+    state.SkipWithError(why);
+}
+
+void BM_AgendaAgainstLoad(benchmark::State& state) {
+    TFixture& f = *gFixture;
+    if (gFailed) {
+        state.SkipWithError("a process failed in an earlier round");
+        return;
+    }
+    if (!f.Prepare()) {
+        Fail(state, "no folder for the data file");
+        return;
+    }
+    TProcessTime a{}, l{};
+    // Warm the page cache and the binaries.
+    if (!f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
+        Fail(state, "a process failed");
+        return;
+    }
+    f.warm = true;
+    double loadCpu = 0, agendaWall = 0, loadWall = 0;
+    for (auto _ : state) {
+        if (!RunProcess(f.agenda, a) || !RunProcess(f.load, l)) {
+            Fail(state, "a process failed");
+            break;
+        }
+        state.SetIterationTime(a.cpu);
+        gAgendaCpu.push_back(a.cpu);
+        gAgendaWall.push_back(a.wall);
+        gLoadCpu.push_back(l.cpu);
+        gLoadWall.push_back(l.wall);
+        loadCpu += l.cpu;
+        agendaWall += a.wall;
+        loadWall += l.wall;
+    }
+    auto perRound = [](double seconds) {
+        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["load_ms"] = perRound(loadCpu);
+    state.counters["agenda_wall_ms"] = perRound(agendaWall);
+    state.counters["load_wall_ms"] = perRound(loadWall);
+}
+BENCHMARK(BM_AgendaAgainstLoad)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -176,6 +273,7 @@ int main(int argc, char** argv) {
         WriteCalendar(argv[2]);
         return 0;
     }
+    benchmark::Initialize(&argc, argv);
 
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     // Options meant for other benchmarks (bench.sh passes its arguments to each) are ignored.
@@ -189,39 +287,27 @@ int main(int argc, char** argv) {
                      cli.c_str());
         return 1;
     }
-    char folder[] = "/tmp/pb-cli-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    const std::string file = std::string(folder) + "/calendar.dat";
-    WriteCalendar(file);
-    std::printf("data file: %d events, %ju bytes\n", kSingles + kSeries + kExceptions,
-                static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
-
     // A locale that is the same everywhere, and a day the data file is busy on.
     setenv("LC_ALL", "C", 1);
-    const std::vector<std::string> agenda{cli, "agenda", file, "--from", "2026-12-16"};
-    const std::vector<std::string> load{self, "--load-only", file};
-    // Warm the page cache and the binaries, then alternate so both see the same machine.
-    RunProcess(agenda);
-    RunProcess(load);
-    std::vector<double> agendaCpu, agendaWall, loadCpu, loadWall;
-    for (int i = 0; i < kRounds; ++i) {
-        TProcessTime a = RunProcess(agenda);
-        TProcessTime l = RunProcess(load);
-        agendaCpu.push_back(a.cpu);
-        agendaWall.push_back(a.wall);
-        loadCpu.push_back(l.cpu);
-        loadWall.push_back(l.wall);
-    }
-    std::filesystem::remove_all(folder);
+    gFixture = std::make_unique<TFixture>(cli, self);
 
-    const double a = Median(agendaCpu), l = Median(loadCpu);
-    std::printf("agenda process: %8.1f ms processor, %8.1f ms wall\n", a * 1e3,
-                Median(agendaWall) * 1e3);
-    std::printf("load process:   %8.1f ms processor, %8.1f ms wall\n", l * 1e3,
-                Median(loadWall) * 1e3);
-    std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
-    std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
-    std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
-    return 0;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (!gFixture->file.empty())
+        std::printf("data file: %d events, %ju bytes\n", kSingles + kSeries + kExceptions,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size(gFixture->file)));
+    // No figures from a run where a process failed (said above), nor when filtered out.
+    if (!gFailed && !gAgendaCpu.empty()) {
+        const double a = Median(gAgendaCpu), l = Median(gLoadCpu);
+        std::printf("agenda process: %8.1f ms processor, %8.1f ms wall\n", a * 1e3,
+                    Median(gAgendaWall) * 1e3);
+        std::printf("load process:   %8.1f ms processor, %8.1f ms wall\n", l * 1e3,
+                    Median(gLoadWall) * 1e3);
+        std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
+        std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
+        std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
+    }
+    gFixture.reset();
+    return gFailed ? 1 : 0;
 }
