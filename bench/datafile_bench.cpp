@@ -90,7 +90,8 @@ void Measure(benchmark::State& state, const char* name, F work) {
         samples.wall.push_back(wall);
         wallTotal += wall;
     }
-    state.counters["wall_ms"] = benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["wall_ms"] =
+        benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 bool ReadAll(int fd, char* buffer, std::size_t size) {
@@ -112,7 +113,7 @@ bool ReadAll(int fd, char* buffer, std::size_t size) {
 // is freed; freeing it raises glibc's dynamic mmap threshold (and its trim threshold) to the
 // block's size, so every later malloc of that size comes from the heap, whose pages stay
 // mapped and faulted in after free. A malloc'd buffer would therefore measure a copy into warm
-// memory (1-2 ms here) instead of the fresh pages a new process has to fault in (about 40 ms).
+// memory (about 1 ms here) instead of the fresh pages a new process faults in (about 40 ms).
 bool ReadFresh(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
@@ -123,7 +124,8 @@ bool ReadFresh(const std::string& path) {
         return false;
     }
     const auto size = static_cast<std::size_t>(info.st_size);
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         ::close(fd);
         return false;
@@ -297,18 +299,20 @@ void BM_ReadSavedFreshBuffer(benchmark::State& state) {
         state.SkipWithError("the saved file could not be read");
 }
 
-#define PB_DATAFILE_CASE(function)                                                           \
-    BENCHMARK(function)->UseManualTime()->Iterations(1)->Repetitions(kRounds)->DisplayAggregatesOnly() \
-        ->Unit(benchmark::kMillisecond)
+// Every case: kRounds rounds of one call each, timed by hand, shown as their statistics.
+void Rounds(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(kRounds)->DisplayAggregatesOnly()->Unit(
+        benchmark::kMillisecond);
+}
 
-PB_DATAFILE_CASE(BM_ReadFreshBuffer);
-PB_DATAFILE_CASE(BM_ReadWarmBuffer);
-PB_DATAFILE_CASE(BM_Load);
-PB_DATAFILE_CASE(BM_LoadSameIDs);
-PB_DATAFILE_CASE(BM_ParseOnly);
-PB_DATAFILE_CASE(BM_SaveToFile);
-PB_DATAFILE_CASE(BM_SaveToMemory);
-PB_DATAFILE_CASE(BM_ReadSavedFreshBuffer);
+BENCHMARK(BM_ReadFreshBuffer)->Apply(Rounds);
+BENCHMARK(BM_ReadWarmBuffer)->Apply(Rounds);
+BENCHMARK(BM_Load)->Apply(Rounds);
+BENCHMARK(BM_LoadSameIDs)->Apply(Rounds);
+BENCHMARK(BM_ParseOnly)->Apply(Rounds);
+BENCHMARK(BM_SaveToFile)->Apply(Rounds);
+BENCHMARK(BM_SaveToMemory)->Apply(Rounds);
+BENCHMARK(BM_ReadSavedFreshBuffer)->Apply(Rounds);
 
 // One line of the summary: medians, and their ratio to the baseline's when it ran.
 void Print(const char* what, const char* name, const char* baseName, const char* note = "") {

@@ -276,18 +276,17 @@ void BM_WeekOfSeriesFromDecember2026(benchmark::State& state) {
     });
 }
 
-constexpr int kRounds = 15;
+// Every query: 15 rounds of one call each, timed by hand, shown as their statistics.
+void Rounds(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(1)->Repetitions(15)->DisplayAggregatesOnly()->Unit(
+        benchmark::kMillisecond);
+}
 
-BENCHMARK(BM_WeekQuery)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
-    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DayQuery)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
-    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReminderQuery)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
-    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeekOfSeriesFrom2016)->UseManualTime()->Iterations(1)->Repetitions(kRounds)
-    ->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeekOfSeriesFromDecember2026)->UseManualTime()->Iterations(1)
-    ->Repetitions(kRounds)->DisplayAggregatesOnly()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekQuery)->Apply(Rounds);
+BENCHMARK(BM_DayQuery)->Apply(Rounds);
+BENCHMARK(BM_ReminderQuery)->Apply(Rounds);
+BENCHMARK(BM_WeekOfSeriesFrom2016)->Apply(Rounds);
+BENCHMARK(BM_WeekOfSeriesFromDecember2026)->Apply(Rounds);
 
 // Median processor time of a query in this run; false when it did not run (filtered out).
 bool MedianCpu(const char* name, double& seconds) {
