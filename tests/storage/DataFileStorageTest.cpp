@@ -20,11 +20,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-struct DataFileStorageTest : ::testing::Test, test::StorageTestBase {
-    test::TRecordingListener listener{"view", nullptr};
+// A base of its own, so that the view outlives the storage, which tells it StorageRemoved.
+struct ViewListener {
+    test::TRecordingListener view{"view", nullptr};
+};
+
+struct DataFileStorageTest : ::testing::Test, ViewListener, test::StorageTestBase {
     DataFileStorageTest() {
         storage.Reminders().DefaultReminder = true;  // as the program runs
-        storage.AddListener(&listener);
+        storage.AddListener(&view);
     }
 
     Bytes Save(TSchedulerStorage& s) {
@@ -139,11 +143,11 @@ TEST_F(DataFileStorageTest, LoadKeepsSurvivingObjectsAndRaisesOnlyOneStorageChan
     storage.Events(storage.EventCount() - 1).Delete();  // gone from the storage, in the file
     Add("not in the file");
     RecordNotifications();
-    listener.changed = 0;
+    view.changed = 0;
 
     TMemoryStream stream(bytes);
     storage.LoadFromStream(stream);
-    EXPECT_EQ(listener.changed, 1);
+    EXPECT_EQ(view.changed, 1);
     EXPECT_TRUE(log.empty()) << log.front();
     EXPECT_EQ(storage.GetEventByID(TValue(std::int32_t{1})), meeting);
     EXPECT_EQ(Save(), bytes);
@@ -186,7 +190,7 @@ TEST_F(DataFileStorageTest, FailedLoadsRestoreThePreviousEvents) {
     RecordNotifications();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        listener.changed = 0;
+        view.changed = 0;
         TMemoryStream stream(*c.bytes);
         test::TAllocationProbe probe;
         try {
@@ -201,7 +205,7 @@ TEST_F(DataFileStorageTest, FailedLoadsRestoreThePreviousEvents) {
         EXPECT_LT(probe.LargestRequest(), 1u << 20);
         EXPECT_EQ(Snapshot(storage), before);
         EXPECT_EQ(&storage.Events(0), firstObject);
-        EXPECT_EQ(listener.changed, 1);
+        EXPECT_EQ(view.changed, 1);
         EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(Save(), good);
@@ -236,11 +240,11 @@ TEST_F(DataFileStorageTest, StreamFailingAfterEveryByteCount) {
 
     for (std::size_t n = 0; n < file.size(); ++n) {
         SCOPED_TRACE(n);
-        listener.changed = 0;
+        view.changed = 0;
         test::TFailingStream stream(static_cast<std::int64_t>(n), file);
         EXPECT_THROW(storage.LoadFromStream(stream), EReadError);
         ASSERT_EQ(Save(), old);
-        EXPECT_EQ(listener.changed, 1);
+        EXPECT_EQ(view.changed, 1);
     }
     test::TFailingStream whole(static_cast<std::int64_t>(file.size()), file);
     storage.LoadFromStream(whole);
