@@ -55,7 +55,8 @@ int DaysInMonth(int year, int month) {
 }
 
 int DayOfWeek(int dayNumber) {
-    int r = (dayNumber - 1) % 7;
+    // In 64 bits: the lowest day number minus one does not fit in an int.
+    int r = static_cast<int>((static_cast<long long>(dayNumber) - 1) % 7);
     return r < 0 ? r + 7 : r;
 }
 

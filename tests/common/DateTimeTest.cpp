@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "common/Days.h"
 #include "common/Errors.h"
 
@@ -75,6 +77,9 @@ TEST(DateTime, WeekdayRuleHoldsForNegativeDays) {
         EXPECT_EQ(DayOfWeek(n + 7), DayOfWeek(n));
     EXPECT_EQ(DayOfWeek(1), dSunday);
     EXPECT_EQ(DayOfWeek(-6), dSunday);
+    // The extremes of the day number range do not overflow.
+    EXPECT_EQ(DayOfWeek(INT_MIN + 1), (DayOfWeek(INT_MIN) + 1) % 7);
+    EXPECT_EQ(DayOfWeek(INT_MAX), (DayOfWeek(INT_MAX - 7)));
 }
 
 TEST(DateTime, TruncToMinuteDropsSecondsAfterRoundingToTheMillisecond) {
