@@ -9,7 +9,7 @@ pb_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPB_BUILD_BENCH=ON
 cmake --build "$BUILD"
 status=0
 for bench in "$BUILD"/bench/*; do
-    [ -x "$bench" ] || continue
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
     "$bench" "$@" || status=1
 done

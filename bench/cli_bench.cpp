@@ -259,7 +259,9 @@ void BM_AgendaAgainstLoad(benchmark::State& state) {
 BENCHMARK(BM_AgendaAgainstLoad)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+    // Child processes on this virtual machine vary by a fifth from run to run (page faults
+    // dominate a 14 MB load): enough rounds for a steady median.
+    ->Repetitions(25)
     ->DisplayAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
 

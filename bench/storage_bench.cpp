@@ -177,9 +177,9 @@ void PrintMetrics() {
 }  // namespace pb
 
 int main(int argc, char** argv) {
+    // bench.sh hands the same arguments to every benchmark; those meant for another are
+    // left alone.
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     pb::PrintMetrics();
