@@ -20,9 +20,13 @@ bool SplitTime(TDateTime value, double& wholeDays, std::int64_t& milliseconds) {
 
 }  // namespace
 
-TDateTime DateOf(TDateTime value) { return std::trunc(value); }
+TDateTime DateOf(TDateTime value) {
+    return std::trunc(value);
+}
 
-TDateTime TimeOf(TDateTime value) { return value - std::trunc(value); }
+TDateTime TimeOf(TDateTime value) {
+    return value - std::trunc(value);
+}
 
 int DayNumber(TDateTime value) {
     double whole = std::trunc(value);
@@ -45,7 +49,9 @@ TDateTime TruncToMinute(TDateTime value) {
     return value < 0 ? wholeDays - fraction : wholeDays + fraction;
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

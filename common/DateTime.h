@@ -50,8 +50,8 @@ TDateTime EncodeTime(int hour, int minute, int second = 0, int millisecond = 0);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
 
 // Convenience: EncodeDate + EncodeTime.
-TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0, int millisecond = 0);
+TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0);
 
 // Lowest and highest day numbers that have a calendar date (1 January 1 and
 // 31 December 9999).

@@ -152,8 +152,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
             c = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
             len = 3;
         } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) |
-                ((text[i + 2] & 0x3F) << 6) | (text[i + 3] & 0x3F);
+            c = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
+                (text[i + 3] & 0x3F);
             len = 4;
         } else {
             c = 0xFFFD;

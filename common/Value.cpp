@@ -16,7 +16,9 @@ namespace {
                         ") into type (" + to + ")");
 }
 
-bool IsIntegerKind(TValueKind k) { return k >= vkShortInt && k <= vkInt64; }
+bool IsIntegerKind(TValueKind k) {
+    return k >= vkShortInt && k <= vkInt64;
+}
 
 std::int64_t IntegerOf(const TValue::Storage& v) {
     return std::visit(
@@ -85,9 +87,9 @@ int Rank(TValueKind k) {
 
 const char* KindName(TValueKind kind) {
     static constexpr const char* kNames[] = {
-        "Null",   "Empty",  "ShortInt", "SmallInt", "Integer", "Byte",
-        "Word",   "LongWord", "Int64",  "Single",   "Double",  "Currency",
-        "Date",   "String", "OleStr",   "Boolean",  "Array"};
+        "Null", "Empty",    "ShortInt", "SmallInt", "Integer", "Byte",
+        "Word", "LongWord", "Int64",    "Single",   "Double",  "Currency",
+        "Date", "String",   "OleStr",   "Boolean",  "Array"};
     return kind <= vkList ? kNames[kind] : "Unknown";
 }
 

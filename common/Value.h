@@ -13,13 +13,13 @@ namespace pb {
 enum TValueKind : std::uint8_t {
     vkNull,
     vkEmpty,
-    vkShortInt,    // 8-bit signed
-    vkSmallInt,    // 16-bit signed
-    vkInteger,     // 32-bit signed
-    vkByte,        // 8-bit unsigned
-    vkWord,        // 16-bit unsigned
-    vkLongWord,    // 32-bit unsigned
-    vkInt64,       // 64-bit signed
+    vkShortInt,  // 8-bit signed
+    vkSmallInt,  // 16-bit signed
+    vkInteger,   // 32-bit signed
+    vkByte,      // 8-bit unsigned
+    vkWord,      // 16-bit unsigned
+    vkLongWord,  // 32-bit unsigned
+    vkInt64,     // 64-bit signed
     vkSingle,
     vkDouble,
     vkCurrency,    // fixed point, amount x 10000
@@ -27,7 +27,7 @@ enum TValueKind : std::uint8_t {
     vkString,      // 8-bit text (bytes)
     vkWideString,  // UTF-16 text
     vkBoolean,
-    vkList         // one-dimensional list of values
+    vkList  // one-dimensional list of values
 };
 
 struct TNull {
@@ -50,10 +50,10 @@ using TValueList = std::vector<TValue>;
 
 class TValue {
 public:
-    using Storage = std::variant<TNull, TEmpty, std::int8_t, std::int16_t, std::int32_t,
-                                 std::uint8_t, std::uint16_t, std::uint32_t, std::int64_t, float,
-                                 double, TCurrency, TDateValue, std::string, std::u16string, bool,
-                                 TValueList>;
+    using Storage =
+        std::variant<TNull, TEmpty, std::int8_t, std::int16_t, std::int32_t, std::uint8_t,
+                     std::uint16_t, std::uint32_t, std::int64_t, float, double, TCurrency,
+                     TDateValue, std::string, std::u16string, bool, TValueList>;
 
     TValue() = default;  // Null
     TValue(TNull) {}

@@ -8,9 +8,8 @@ namespace {
 
 // Byte offsets of the packed record.
 constexpr std::size_t kOccurrenceCountAt = 0, kDayIndexAt = 4, kDayKindAt = 8, kEndDateAt = 9,
-                      kWeekDaysAt = 17, kIntervalAt = 18, kRecurrenceKindAt = 22,
-                      kReserved1At = 23, kYearIntervalAt = 31, kReserved2At = 35,
-                      kRemindAfterAt = 36;
+                      kWeekDaysAt = 17, kIntervalAt = 18, kRecurrenceKindAt = 22, kReserved1At = 23,
+                      kYearIntervalAt = 31, kReserved2At = 35, kRemindAfterAt = 36;
 
 template <typename T>
 T Get(const std::string& s, std::size_t at) {

@@ -38,7 +38,7 @@ struct TRecurrenceData {
     std::uint8_t RecurrenceKind = rkDaily;
     std::array<std::uint8_t, 8> Reserved1{};  // preserved byte for byte, never interpreted
     std::int32_t YearInterval = 1;
-    std::uint8_t Reserved2 = 0;  // preserved as read
+    std::uint8_t Reserved2 = 0;    // preserved as read
     std::int32_t RemindAfter = 0;  // day number; 0 = none
 
     // The absent pattern: what every read yields for a value that is not exactly 40 bytes.

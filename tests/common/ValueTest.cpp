@@ -36,8 +36,9 @@ TEST(Value, EqualityComparesNumbersAcrossKinds) {
 }
 
 TEST(Value, NullSortsBelowEveryOtherValue) {
-    std::vector<TValue> values{TValue("b"), TValue(std::int32_t{-5}), TValue(), TValue(2.5),
-                               TValue::Empty(), TValue("a"), TValue(std::int32_t{3})};
+    std::vector<TValue> values{
+        TValue("b"), TValue(std::int32_t{-5}), TValue(), TValue(2.5), TValue::Empty(),
+        TValue("a"), TValue(std::int32_t{3})};
     std::sort(values.begin(), values.end(),
               [](const TValue& x, const TValue& y) { return CompareValues(x, y) < 0; });
     EXPECT_TRUE(values[0].IsNull());
