@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
 
 #ifdef PB_HAVE_LIBICAL
@@ -165,9 +166,7 @@ void ReportMetrics() {
 }  // namespace pb
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    pb::bench::RunBenchmarks(argc, argv);
     pb::ReportMetrics();
     return 0;
 }

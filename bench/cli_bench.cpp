@@ -20,111 +20,38 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/VirtualTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
-#include "storage/EventFields.h"
-#include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 
 using namespace pb;
+using namespace pb::bench;
 
 namespace {
 
-constexpr int kSingles = 80000;
-constexpr int kSeries = 10000;
-constexpr int kExceptions = 10000;
-
+// Numbered captions and some locations give the file the texts of a real one. Day kinds and
+// days of the month stay within what every month has.
 void WriteCalendar(const std::string& path) {
     TVirtualTime time(EncodeDateTime(2026, 12, 14, 9));
     TFormatSettings format;
     TEngineContext context{&time, nullptr, &format};
     TSchedulerStorage storage(context);
-    std::mt19937 rng(1);
-    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto minutes = [&](int lo, int hi) { return uniform(lo, hi) / kMinutesPerDay; };
-
-    storage.BeginUpdate();
-    const TDateTime first = EncodeDateTime(2017, 1, 1);
-    for (int i = 0; i < kSingles; ++i) {
-        TSchedulerEvent* e = storage.CreateEvent();
-        e->SetCaption("Single event " + std::to_string(i));
-        e->SetLocation(i % 4 == 0 ? "Room " + std::to_string(i % 17) : "");
-        e->SetStart(first + uniform(0, 3651) + minutes(7 * 60, 20 * 60));
-        e->SetDuration(minutes(15, 180));
-        e->SetReminder(i % 3 == 0);
-        e->Post();
-    }
-    std::vector<TSchedulerEvent*> patterns;
-    for (int i = 0; i < kSeries; ++i) {
-        TSchedulerEvent* e = storage.CreateEvent();
-        e->SetCaption("Series " + std::to_string(i));
-        TDateTime start = EncodeDateTime(2016, 1, 1) + uniform(0, 3650);
-        e->SetStart(start + minutes(7 * 60, 20 * 60));
-        e->SetDuration(minutes(15, 120));
-        e->SetEventType(etPattern);
-        TRecurrenceData data = e->RecurrenceInfo().GetData();
-        data.RecurrenceKind = static_cast<std::uint8_t>(i % 4);
-        data.Interval = uniform(1, 3);
-        switch (data.RecurrenceKind) {
-            case rkDaily:
-                data.DayKind = static_cast<std::uint8_t>(uniform(1, 2));
-                if (data.DayKind != dkDay)
-                    data.Interval = 1;
-                break;
-            case rkWeekly:
-                data.WeekDays = static_cast<std::uint8_t>(uniform(1, 127));
-                break;
-            default:
-                data.DayKind = static_cast<std::uint8_t>(uniform(0, 10));
-                data.DayIndex = data.DayKind == dkDayOfMonth ? uniform(1, 28) : uniform(1, 5);
-                if (data.RecurrenceKind == rkYearly)
-                    data.Interval = uniform(1, 12);
-                break;
-        }
-        switch ((i / 4) % 3) {
-            case 0:
-                data.OccurrenceCount = -1;
-                break;
-            case 1:
-                data.OccurrenceCount = uniform(2, 200);
-                break;
-            default:
-                data.OccurrenceCount = 0;
-                data.EndDate = start + uniform(30, 5 * 365);
-                break;
-        }
-        e->RecurrenceInfo().SetData(data);
-        e->SetReminder(i % 2 == 0);
-        e->Post();
-        patterns.push_back(e);
-    }
-    for (int i = 0; i < kExceptions; ++i) {
-        TSchedulerEvent* pattern = patterns[static_cast<std::size_t>(uniform(0, kSeries - 1))];
-        const TValue parent = pattern->ID();
-        TSchedulerEvent* e = storage.CreateEvent();
-        e->SetCaption("Exception");
-        const int k = uniform(0, 300);
-        e->SetStart(pattern->Start() + k * 7 + uniform(-3, 3));
-        e->SetDuration(minutes(15, 120));
-        e->SetEventType(i % 3 == 0 ? etDeletedOccurrence : etChangedOccurrence);
-        e->SetParentID(parent);
-        e->SetRecurrenceIndex(k);
-        e->Post();
-    }
-    storage.EndUpdate();
+    TEventMix mix;
+    mix.numberedTexts = true;
+    mix.lastDailyDayKind = 2;
+    mix.lastDayOfMonth = 28;
+    TEventMixGenerator(1).Populate(storage, mix);
     storage.SaveToFile(path);
 }
 
@@ -170,11 +97,6 @@ bool RunProcess(const std::vector<std::string>& args, TProcessTime& time) {
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
     time = {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
     return true;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The data file in a folder of its own, written when the benchmark first runs.
@@ -256,14 +178,11 @@ void BM_AgendaAgainstLoad(benchmark::State& state) {
     state.counters["agenda_wall_ms"] = perRound(agendaWall);
     state.counters["load_wall_ms"] = perRound(loadWall);
 }
-BENCHMARK(BM_AgendaAgainstLoad)
-    ->UseManualTime()
-    ->Iterations(1)
-    // Child processes on this virtual machine vary by a fifth from run to run (page faults
-    // dominate a 14 MB load): enough rounds for a steady median.
-    ->Repetitions(25)
-    ->DisplayAggregatesOnly()
-    ->Unit(benchmark::kMillisecond);
+// Child processes on this virtual machine vary by a fifth from run to run (page faults dominate
+// a 14 MB load): enough rounds for a steady median.
+BENCHMARK(BM_AgendaAgainstLoad)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 25, benchmark::kMillisecond);
+});
 
 }  // namespace
 
@@ -297,15 +216,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     if (!gFixture->file.empty())
-        std::printf("data file: %d events, %ju bytes\n", kSingles + kSeries + kExceptions,
+        std::printf("data file: %d events, %ju bytes\n", kMixSingles + kMixSeries + kMixExceptions,
                     static_cast<std::uintmax_t>(std::filesystem::file_size(gFixture->file)));
     // No figures from a run where a process failed (said above), nor when filtered out.
     if (!gFailed && !gAgendaCpu.empty()) {
-        const double a = Median(gAgendaCpu), l = Median(gLoadCpu);
+        const double a = MedianOf(gAgendaCpu), l = MedianOf(gLoadCpu);
         std::printf("agenda process: %8.1f ms processor, %8.1f ms wall\n", a * 1e3,
-                    Median(gAgendaWall) * 1e3);
+                    MedianOf(gAgendaWall) * 1e3);
         std::printf("load process:   %8.1f ms processor, %8.1f ms wall\n", l * 1e3,
-                    Median(gLoadWall) * 1e3);
+                    MedianOf(gLoadWall) * 1e3);
         std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
         std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
         std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);

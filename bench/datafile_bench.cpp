@@ -14,16 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
 #include "common/MemoryStream.h"
@@ -35,34 +33,20 @@
 #include "storage/SchedulerStorage.h"
 
 using namespace pb;
+using namespace pb::bench;
 
 namespace {
 
 constexpr int kEvents = 100000;
 constexpr int kRounds = 9;
 
-// CPU time of this thread (page faults and system calls included).
-double ThreadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Every round of every case of this run, for the figures printed after the table.
-struct TSamples {
-    std::vector<double> cpu, wall;
-};
-std::map<std::string, TSamples> gSamples;
+std::map<std::string, TRounds> gSamples;
 
 struct TTiming {
     double cpu;
     double wall;
 };
-
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Medians of the rounds of one case; false when the case did not run (filtered out).
 bool Medians(const std::string& name, TTiming& timing) {
@@ -76,22 +60,7 @@ bool Medians(const std::string& name, TTiming& timing) {
 // Runs the benchmark loop over `work`, timing each round by this thread's CPU time.
 template <typename F>
 void Measure(benchmark::State& state, const char* name, F work) {
-    TSamples& samples = gSamples[name];
-    double wallTotal = 0;
-    for (auto _ : state) {
-        auto wallStart = std::chrono::steady_clock::now();
-        double cpuStart = ThreadSeconds();
-        work();
-        double cpu = ThreadSeconds() - cpuStart;
-        double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        state.SetIterationTime(cpu);
-        samples.cpu.push_back(cpu);
-        samples.wall.push_back(wall);
-        wallTotal += wall;
-    }
-    state.counters["wall_ms"] =
-        benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
+    MeasureRounds(state, ThreadSeconds, gSamples[name], work);
 }
 
 bool ReadAll(int fd, char* buffer, std::size_t size) {
@@ -301,8 +270,7 @@ void BM_ReadSavedFreshBuffer(benchmark::State& state) {
 
 // Every case: kRounds rounds of one call each, timed by hand, shown as their statistics.
 void Rounds(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Iterations(1)->Repetitions(kRounds)->DisplayAggregatesOnly()->Unit(
-        benchmark::kMillisecond);
+    ManualRounds(b, kRounds, benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_ReadFreshBuffer)->Apply(Rounds);
@@ -336,9 +304,7 @@ void PrintRatio(const char* metric, const char* name, const char* baseName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     if (gFixture)
         std::printf("file: %ju bytes, %d events (medians of %d rounds, thread CPU time)\n",
                     gFixture->fileSize, gFixture->events, kRounds);

@@ -9,17 +9,14 @@
 // processes. Wall time is kept beside it as the wall_ms counter.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/VirtualTime.h"
 #include "recurrence/SchedulerEventRecurrenceInfo.h"
@@ -29,158 +26,24 @@
 #include "storage/SchedulerStorage.h"
 
 using namespace pb;
+using namespace pb::bench;
 
 namespace {
 
-constexpr int kSingles = 80000;
-constexpr int kSeries = 10000;
-constexpr int kExceptions = 10000;
-
-// Processor time of this process.
-double CpuSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Every round of every query of this run, for the figures printed after the table.
-struct TSamples {
-    std::vector<double> cpu, wall;
+struct TSamples : TRounds {
     int items = 0;
 };
 std::map<std::string, TSamples> gSamples;
-
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Runs the benchmark loop over `run`, which returns the number of items it found, timing
 // each round by the process's processor time.
 template <typename F>
 void Measure(benchmark::State& state, const char* name, F run) {
     TSamples& samples = gSamples[name];
-    double wallTotal = 0;
-    for (auto _ : state) {
-        auto w0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        samples.items = run();
-        double cpu = CpuSeconds() - c0;
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-        state.SetIterationTime(cpu);
-        samples.cpu.push_back(cpu);
-        samples.wall.push_back(wall);
-        wallTotal += wall;
-    }
-    state.counters["wall_ms"] =
-        benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
+    MeasureRounds(state, ProcessSeconds, samples, [&] { samples.items = run(); });
     state.counters["items"] = samples.items;
 }
-
-enum class TAges { Spread, All2016, December2026 };
-
-class TGenerator {
-public:
-    explicit TGenerator(unsigned seed) : rng_(seed) {}
-
-    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    TDateTime Minutes(int lo, int hi) { return Uniform(lo, hi) / kMinutesPerDay; }
-
-    TRecurrenceData Pattern(TRecurrenceData data, int i, bool longEnds) {
-        data.RecurrenceKind = static_cast<std::uint8_t>(i % 4);
-        data.Interval = Uniform(1, 3);
-        switch (data.RecurrenceKind) {
-            case rkDaily:
-                data.DayKind = static_cast<std::uint8_t>(Uniform(1, 3));
-                if (data.DayKind != dkDay)
-                    data.Interval = 1;
-                break;
-            case rkWeekly:
-                data.WeekDays = static_cast<std::uint8_t>(Uniform(1, 127));
-                break;
-            case rkMonthly:
-            case rkYearly:
-                data.DayKind = static_cast<std::uint8_t>(Uniform(0, 10));
-                data.DayIndex = data.DayKind == dkDayOfMonth ? Uniform(1, 31) : Uniform(1, 5);
-                if (data.RecurrenceKind == rkYearly)
-                    data.Interval = Uniform(1, 12);
-                break;
-        }
-        switch ((i / 4) % 3) {
-            case 0:
-                data.OccurrenceCount = -1;
-                break;
-            case 1:
-                data.OccurrenceCount = longEnds ? Uniform(5000, 20000) : Uniform(2, 200);
-                break;
-            default:
-                data.OccurrenceCount = 0;
-                data.EndDate = longEnds ? EncodeDateTime(2030, 1, 1) + Uniform(0, 365)
-                                        : -1.0;  // set from the start below
-                break;
-        }
-        return data;
-    }
-
-    void Populate(TSchedulerStorage& storage, TAges ages) {
-        storage.BeginUpdate();
-        const TDateTime first = EncodeDateTime(2017, 1, 1);
-        for (int i = 0; i < kSingles; ++i) {
-            TSchedulerEvent* e = storage.CreateEvent();
-            e->SetCaption("Single event");
-            e->SetStart(first + Uniform(0, 3651) + Minutes(7 * 60, 20 * 60));
-            e->SetDuration(Minutes(15, 180));
-            e->SetReminder(i % 3 == 0);
-            e->Post();
-        }
-        std::vector<TSchedulerEvent*> patterns;
-        for (int i = 0; i < kSeries; ++i) {
-            TSchedulerEvent* e = storage.CreateEvent();
-            e->SetCaption("Series");
-            TDateTime start;
-            switch (ages) {
-                case TAges::Spread:
-                    start = EncodeDateTime(2016, 1, 1) + Uniform(0, 3650);
-                    break;
-                case TAges::All2016:
-                    start = EncodeDateTime(2016, 1, 1) + Uniform(0, 30);
-                    break;
-                default:
-                    start = EncodeDateTime(2026, 12, 1) + Uniform(0, 6);
-                    break;
-            }
-            e->SetStart(start + Minutes(7 * 60, 20 * 60));
-            e->SetDuration(Minutes(15, 120));
-            e->SetEventType(etPattern);
-            TRecurrenceData data = Pattern(e->RecurrenceInfo().GetData(), i, ages != TAges::Spread);
-            if (data.OccurrenceCount == 0 && data.EndDate < 0)
-                data.EndDate = start + Uniform(30, 5 * 365);
-            e->RecurrenceInfo().SetData(data);
-            e->SetReminder(i % 2 == 0);
-            e->Post();
-            patterns.push_back(e);
-        }
-        for (int i = 0; i < kExceptions; ++i) {
-            TSchedulerEvent* pattern = patterns[Uniform(0, kSeries - 1)];
-            const TValue parent = pattern->ID();
-            TSchedulerEvent* e = storage.CreateEvent();
-            e->SetCaption("Exception");
-            const int k = Uniform(0, 300);
-            // Near where an occurrence of that index falls for a weekly series, moved a few
-            // days either way.
-            e->SetStart(pattern->Start() + k * 7 + Uniform(-3, 3));
-            e->SetDuration(Minutes(15, 120));
-            e->SetEventType(i % 3 == 0 ? etDeletedOccurrence : etChangedOccurrence);
-            e->SetParentID(parent);
-            e->SetRecurrenceIndex(k);
-            e->Post();
-        }
-        storage.EndUpdate();
-    }
-
-private:
-    std::mt19937 rng_;
-};
 
 // Today: Monday 14 December 2026, 9:00.
 struct TContext {
@@ -202,7 +65,7 @@ struct TStorages {
     TSchedulerStorage& Spread() {
         if (!spread) {
             spread = std::make_unique<TSchedulerStorage>(context.context);
-            TGenerator(1).Populate(*spread, TAges::Spread);
+            TEventMixGenerator(1).Populate(*spread);
         }
         return *spread;
     }
@@ -210,14 +73,14 @@ struct TStorages {
     TSchedulerStorage& Old() {
         if (!old) {
             old = std::make_unique<TSchedulerStorage>(context.context);
-            TGenerator(2).Populate(*old, TAges::All2016);
+            TEventMixGenerator(2).Populate(*old, {TSeriesStarts::All2016});
         }
         return *old;
     }
     TSchedulerStorage& Young() {
         if (!young) {
             young = std::make_unique<TSchedulerStorage>(context.context);
-            TGenerator(2).Populate(*young, TAges::December2026);
+            TEventMixGenerator(2).Populate(*young, {TSeriesStarts::December2026});
         }
         return *young;
     }
@@ -278,8 +141,7 @@ void BM_WeekOfSeriesFromDecember2026(benchmark::State& state) {
 
 // Every query: 15 rounds of one call each, timed by hand, shown as their statistics.
 void Rounds(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Iterations(1)->Repetitions(15)->DisplayAggregatesOnly()->Unit(
-        benchmark::kMillisecond);
+    ManualRounds(b, 15, benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_WeekQuery)->Apply(Rounds);
@@ -335,9 +197,7 @@ int main(int argc, char** argv) {
             storage.GetEvents(s.list, kWeekStart, kWeekFinish);
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     PrintSummary();
     gStorages.reset();
     return 0;

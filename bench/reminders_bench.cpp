@@ -14,16 +14,13 @@
 // dismissed, the quiet ones.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/VirtualTime.h"
 #include "recurrence/SchedulerEventRecurrenceInfo.h"
@@ -34,139 +31,21 @@
 #include "storage/SchedulerStorage.h"
 
 using namespace pb;
+using namespace pb::bench;
 
 namespace {
 
-constexpr int kSingles = 80000;
-constexpr int kSeries = 10000;
-constexpr int kExceptions = 10000;
-
-// Processor time of this process.
-double CpuSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Every round of every case of this run, for the figures printed after the table.
-struct TSamples {
-    std::vector<double> cpu, wall;
+struct TSamples : TRounds {
     int candidates = 0, pending = 0;
 };
 std::map<std::string, TSamples> gSamples;
 
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Runs the benchmark loop over `run`, timing each round by the process's processor time.
 template <typename F>
 void Measure(benchmark::State& state, const char* name, F run) {
-    TSamples& samples = gSamples[name];
-    double wallTotal = 0;
-    for (auto _ : state) {
-        auto w0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        run();
-        double cpu = CpuSeconds() - c0;
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-        state.SetIterationTime(cpu);
-        samples.cpu.push_back(cpu);
-        samples.wall.push_back(wall);
-        wallTotal += wall;
-    }
-    state.counters["wall_ms"] =
-        benchmark::Counter(wallTotal * 1e3, benchmark::Counter::kAvgIterations);
+    MeasureRounds(state, ProcessSeconds, gSamples[name], run);
 }
-
-class TGenerator {
-public:
-    explicit TGenerator(unsigned seed) : rng_(seed) {}
-
-    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    TDateTime Minutes(int lo, int hi) { return Uniform(lo, hi) / kMinutesPerDay; }
-
-    TRecurrenceData Pattern(TRecurrenceData data, int i) {
-        data.RecurrenceKind = static_cast<std::uint8_t>(i % 4);
-        data.Interval = Uniform(1, 3);
-        switch (data.RecurrenceKind) {
-            case rkDaily:
-                data.DayKind = static_cast<std::uint8_t>(Uniform(1, 3));
-                if (data.DayKind != dkDay)
-                    data.Interval = 1;
-                break;
-            case rkWeekly:
-                data.WeekDays = static_cast<std::uint8_t>(Uniform(1, 127));
-                break;
-            default:
-                data.DayKind = static_cast<std::uint8_t>(Uniform(0, 10));
-                data.DayIndex = data.DayKind == dkDayOfMonth ? Uniform(1, 31) : Uniform(1, 5);
-                if (data.RecurrenceKind == rkYearly)
-                    data.Interval = Uniform(1, 12);
-                break;
-        }
-        switch ((i / 4) % 3) {
-            case 0:
-                data.OccurrenceCount = -1;
-                break;
-            case 1:
-                data.OccurrenceCount = Uniform(2, 200);
-                break;
-            default:
-                data.OccurrenceCount = 0;
-                data.EndDate = -1.0;  // set from the start by the caller
-                break;
-        }
-        return data;
-    }
-
-    void Populate(TSchedulerStorage& storage) {
-        storage.BeginUpdate();
-        const TDateTime first = EncodeDateTime(2017, 1, 1);
-        for (int i = 0; i < kSingles; ++i) {
-            TSchedulerEvent* e = storage.CreateEvent();
-            e->SetCaption("Single event");
-            e->SetStart(first + Uniform(0, 3651) + Minutes(7 * 60, 20 * 60));
-            e->SetDuration(Minutes(15, 180));
-            e->SetReminder(i % 3 == 0);
-            e->Post();
-        }
-        std::vector<TSchedulerEvent*> patterns;
-        for (int i = 0; i < kSeries; ++i) {
-            TSchedulerEvent* e = storage.CreateEvent();
-            e->SetCaption("Series");
-            TDateTime start = EncodeDateTime(2016, 1, 1) + Uniform(0, 3650);
-            e->SetStart(start + Minutes(7 * 60, 20 * 60));
-            e->SetDuration(Minutes(15, 120));
-            e->SetEventType(etPattern);
-            TRecurrenceData data = Pattern(e->RecurrenceInfo().GetData(), i);
-            if (data.OccurrenceCount == 0 && data.EndDate < 0)
-                data.EndDate = start + Uniform(30, 5 * 365);
-            e->RecurrenceInfo().SetData(data);
-            e->SetReminder(i % 2 == 0);
-            e->Post();
-            patterns.push_back(e);
-        }
-        for (int i = 0; i < kExceptions; ++i) {
-            TSchedulerEvent* pattern = patterns[Uniform(0, kSeries - 1)];
-            const TValue parent = pattern->ID();
-            TSchedulerEvent* e = storage.CreateEvent();
-            e->SetCaption("Exception");
-            const int k = Uniform(0, 300);
-            e->SetStart(pattern->Start() + k * 7 + Uniform(-3, 3));
-            e->SetDuration(Minutes(15, 120));
-            e->SetEventType(i % 3 == 0 ? etDeletedOccurrence : etChangedOccurrence);
-            e->SetParentID(parent);
-            e->SetRecurrenceIndex(k);
-            e->Post();
-        }
-        storage.EndUpdate();
-    }
-
-private:
-    std::mt19937 rng_;
-};
 
 // Today: Monday 14 December 2026, 9:00. The storage, after its first check, with every
 // reminder of ten years pending, until the user dismisses them all.
@@ -182,7 +61,7 @@ struct TFixture {
     TFixture() {
         format.StartOfWeek = dMonday;
         engine.DefaultReminder = true;
-        TGenerator(1).Populate(storage);
+        TEventMixGenerator(1).Populate(storage);
         time.Advance(100);  // the storage's start timer: the first check
         firstCandidates = engine.Candidates().Count();
         firstPending = engine.Count();
@@ -248,30 +127,18 @@ void BM_Refill(benchmark::State& state) {
     Measure(state, "refill", [&] { f.engine.Check(); });
 }
 
-BENCHMARK(BM_RefreshAllPending)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->DisplayAggregatesOnly()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefillAllPending)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->DisplayAggregatesOnly()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshNothingDue)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(101)
-    ->DisplayAggregatesOnly()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Refill)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->DisplayAggregatesOnly()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAllPending)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 15, benchmark::kMicrosecond);
+});
+BENCHMARK(BM_RefillAllPending)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 7, benchmark::kMillisecond);
+});
+BENCHMARK(BM_RefreshNothingDue)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 101, benchmark::kMicrosecond);
+});
+BENCHMARK(BM_Refill)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 15, benchmark::kMillisecond);
+});
 
 // Medians of a case of this run; null when it did not run (filtered out).
 const TSamples* Find(const char* name) {
@@ -323,9 +190,7 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     PrintSummary();
     gFixture.reset();
     return 0;

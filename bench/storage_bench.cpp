@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "common/DateTime.h"
 #include "common/VirtualTime.h"
 #include "storage/SchedulerEvent.h"
@@ -179,9 +180,7 @@ void PrintMetrics() {
 int main(int argc, char** argv) {
     // bench.sh hands the same arguments to every benchmark; those meant for another are
     // left alone.
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    pb::bench::RunBenchmarks(argc, argv);
     pb::PrintMetrics();
     return 0;
 }
