@@ -6,15 +6,13 @@
 namespace pb::test {
 namespace {
 
-class AddCliTest : public CliTest {
+class AddCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         cal.Add("Existing", EncodeDateTime(2026, 12, 1, 9, 0), EncodeDateTime(2026, 12, 1, 10, 0));
-        file = Path("cal.dat");
-        cal.Save(file);
-        before = ReadFileBytes(file);
+        SaveCalendar(cal);
     }
 
     // Adds with the options and returns the new event, loaded back from the file.
@@ -30,9 +28,6 @@ protected:
         static TestCalendar empty;
         return e ? *e : *empty.storage.CreateEvent();
     }
-
-    std::string file;
-    std::string before;
 };
 
 TEST_F(AddCliTest, MakesTheEventAsTheProgramDoes) {

@@ -6,10 +6,10 @@
 namespace pb::test {
 namespace {
 
-class AgendaCliTest : public CliTest {
+class AgendaCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         cal.Add("Late start", EncodeDateTime(2026, 12, 14, 15, 0),
                 EncodeDateTime(2026, 12, 14, 16, 0));
@@ -21,23 +21,16 @@ protected:
         cal.Add("Touching", EncodeDateTime(2026, 12, 13, 23, 0), EncodeDateTime(2026, 12, 14));
         // Daily from Saturday 12 December, no end; occurrence 3 (Tuesday) deleted, occurrence
         // 4 (Wednesday) moved to 11:00.
-        TSchedulerEvent& standup =
-            cal.AddSeries("Standup", EncodeDateTime(2026, 12, 12, 8, 30),
-                          EncodeDateTime(2026, 12, 12, 8, 45), [](TRecurrenceData& p) {
-                              p.RecurrenceKind = rkDaily;
-                              p.DayKind = dkDay;
-                              p.Interval = 1;
-                          });
+        TSchedulerEvent& standup = cal.AddSeries("Standup", EncodeDateTime(2026, 12, 12, 8, 30),
+                                                 EncodeDateTime(2026, 12, 12, 8, 45), EveryDay);
         cal.AddException(standup, etDeletedOccurrence, 3, EncodeDateTime(2026, 12, 15, 8, 30),
                          EncodeDateTime(2026, 12, 15, 8, 45));
         cal.AddException(standup, etChangedOccurrence, 4, EncodeDateTime(2026, 12, 16, 11, 0),
                          EncodeDateTime(2026, 12, 16, 11, 30));
         cal.Add("Next week", EncodeDateTime(2026, 12, 21, 10, 0),
                 EncodeDateTime(2026, 12, 21, 11, 0));
-        file = Path("cal.dat");
-        cal.Save(file);
+        SaveCalendar(cal);
     }
-    std::string file;
 };
 
 struct PeriodCase {

@@ -161,6 +161,27 @@ struct TestCalendar {
     TSchedulerEvent* ById(int id) { return storage.GetEventByID(TValue(std::int32_t(id))); }
 };
 
+// A series' pattern: every day.
+inline void EveryDay(TRecurrenceData& p) {
+    p.RecurrenceKind = rkDaily;
+    p.DayKind = dkDay;
+    p.Interval = 1;
+}
+
+// A test over one data file, written by its SetUp; `before` keeps the bytes as written, to
+// show what a command changed, or that it changed nothing.
+class CalendarFileTest : public CliTest {
+protected:
+    void SaveCalendar(TestCalendar& cal) {
+        file = Path("cal.dat");
+        cal.Save(file);
+        before = ReadFileBytes(file);
+    }
+
+    std::string file;
+    std::string before;
+};
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

@@ -5,28 +5,21 @@
 namespace pb::test {
 namespace {
 
-class DeleteCliTest : public CliTest {
+class DeleteCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         cal.Add("Single", EncodeDateTime(2026, 12, 14, 9, 0), EncodeDateTime(2026, 12, 14, 10, 0));
         // Daily from Monday 14 December at 8:30; occurrence 2 (Wednesday) moved to 11:00,
         // occurrence 3 (Thursday) deleted.
-        TSchedulerEvent& series =
-            cal.AddSeries("Standup", EncodeDateTime(2026, 12, 14, 8, 30),
-                          EncodeDateTime(2026, 12, 14, 8, 45), [](TRecurrenceData& p) {
-                              p.RecurrenceKind = rkDaily;
-                              p.DayKind = dkDay;
-                              p.Interval = 1;
-                          });
+        TSchedulerEvent& series = cal.AddSeries("Standup", EncodeDateTime(2026, 12, 14, 8, 30),
+                                                EncodeDateTime(2026, 12, 14, 8, 45), EveryDay);
         cal.AddException(series, etChangedOccurrence, 2, EncodeDateTime(2026, 12, 16, 11, 0),
                          EncodeDateTime(2026, 12, 16, 11, 30));
         cal.AddException(series, etDeletedOccurrence, 3, EncodeDateTime(2026, 12, 17, 8, 30),
                          EncodeDateTime(2026, 12, 17, 8, 45));
-        file = Path("cal.dat");
-        cal.Save(file);
-        before = ReadFileBytes(file);
+        SaveCalendar(cal);
     }
 
     // (ID, EventType, RecurrenceIndex) of every stored event after the command.
@@ -40,9 +33,6 @@ protected:
         }
         return rows;
     }
-
-    std::string file;
-    std::string before;
 };
 
 using Rows = std::vector<std::tuple<int, int, int>>;

@@ -4,10 +4,10 @@
 namespace pb::test {
 namespace {
 
-class DescribeCliTest : public CliTest {
+class DescribeCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         cal.Add("Single", EncodeDateTime(2026, 12, 14, 9, 0), EncodeDateTime(2026, 12, 14, 10, 0),
                 [](TSchedulerEvent& e) {
@@ -31,15 +31,9 @@ protected:
                       });
         // 4: daily, 22:00 to 02:00: occurrences overlap.
         cal.AddSeries("Night", EncodeDateTime(2026, 12, 14, 22, 0),
-                      EncodeDateTime(2026, 12, 15, 2, 0), [](TRecurrenceData& p) {
-                          p.RecurrenceKind = rkDaily;
-                          p.DayKind = dkDay;
-                          p.Interval = 1;
-                      });
-        file = Path("cal.dat");
-        cal.Save(file);
+                      EncodeDateTime(2026, 12, 15, 2, 0), EveryDay);
+        SaveCalendar(cal);
     }
-    std::string file;
 };
 
 TEST_F(DescribeCliTest, ShowsEveryFieldOfASingleEvent) {

@@ -4,10 +4,10 @@
 namespace pb::test {
 namespace {
 
-class DueCliTest : public CliTest {
+class DueCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         auto remind = [](int minutes) {
             return [minutes](TSchedulerEvent& e) {
@@ -21,26 +21,16 @@ protected:
         cal.Add("Old", EncodeDateTime(2026, 12, 10, 9, 0), EncodeDateTime(2026, 12, 10, 9, 30),
                 remind(0));
         cal.Add("Quiet", EncodeDateTime(2026, 12, 14, 9, 50), EncodeDateTime(2026, 12, 14, 10, 0));
-        cal.AddSeries(
-            "Daily", EncodeDateTime(2026, 12, 7, 8, 0), EncodeDateTime(2026, 12, 7, 8, 15),
-            [](TRecurrenceData& p) {
-                p.RecurrenceKind = rkDaily;
-                p.DayKind = dkDay;
-                p.Interval = 1;
-            },
-            remind(15));
+        cal.AddSeries("Daily", EncodeDateTime(2026, 12, 7, 8, 0),
+                      EncodeDateTime(2026, 12, 7, 8, 15), EveryDay, remind(15));
         // Snoozed until 11:00.
         cal.Add("Snoozed", EncodeDateTime(2026, 12, 14, 9, 0), EncodeDateTime(2026, 12, 14, 9, 30),
                 [](TSchedulerEvent& e) {
                     e.SetReminder(true);
                     e.SetReminderDate(EncodeDateTime(2026, 12, 14, 11, 0));
                 });
-        file = Path("cal.dat");
-        cal.Save(file);
-        bytes = ReadFileBytes(file);
+        SaveCalendar(cal);
     }
-    std::string file;
-    std::string bytes;
 };
 
 TEST_F(DueCliTest, ListsThePendingRemindersWithTheirDueInTexts) {
@@ -79,7 +69,7 @@ TEST_F(DueCliTest, ListsThePendingRemindersWithTheirDueInTexts) {
         EXPECT_EQ(Lines(r.out), c.lines);
     }
     // Nothing was written: no dismissal, no backup.
-    EXPECT_EQ(ReadFileBytes(file), bytes);
+    EXPECT_EQ(ReadFileBytes(file), before);
     EXPECT_FALSE(std::filesystem::exists(Path("cal.~dat")));
 }
 

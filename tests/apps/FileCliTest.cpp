@@ -4,19 +4,14 @@
 namespace pb::test {
 namespace {
 
-class FileCliTest : public CliTest {
+class FileCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         cal.Add("Single", EncodeDateTime(2026, 12, 14, 9, 0), EncodeDateTime(2026, 12, 14, 10, 0));
-        TSchedulerEvent& series =
-            cal.AddSeries("Daily", EncodeDateTime(2026, 12, 14, 8, 0),
-                          EncodeDateTime(2026, 12, 14, 8, 15), [](TRecurrenceData& p) {
-                              p.RecurrenceKind = rkDaily;
-                              p.DayKind = dkDay;
-                              p.Interval = 1;
-                          });
+        TSchedulerEvent& series = cal.AddSeries("Daily", EncodeDateTime(2026, 12, 14, 8, 0),
+                                                EncodeDateTime(2026, 12, 14, 8, 15), EveryDay);
         cal.AddException(series, etDeletedOccurrence, 1, EncodeDateTime(2026, 12, 15, 8, 0),
                          EncodeDateTime(2026, 12, 15, 8, 15));
         cal.AddSeries("Broken", EncodeDateTime(2026, 12, 14, 9, 0),
@@ -32,12 +27,8 @@ protected:
                     e.SetParentID(TValue(std::int32_t{40}));
                     e.SetRecurrenceIndex(2);
                 });
-        file = Path("cal.dat");
-        cal.Save(file);
-        bytes = ReadFileBytes(file);
+        SaveCalendar(cal);
     }
-    std::string file;
-    std::string bytes;
 };
 
 TEST_F(FileCliTest, CheckCountsWhatTheFileHolds) {
@@ -55,8 +46,8 @@ TEST_F(FileCliTest, CheckCountsWhatTheFileHolds) {
 
 TEST_F(FileCliTest, CheckExitsNonZeroOnlyForAFileThatDoesNotLoad) {
     WriteFileBytes(Path("empty.dat"), "");
-    WriteFileBytes(Path("cut.dat"), bytes.substr(0, bytes.size() - 1));
-    std::string wrongHeader = bytes;
+    WriteFileBytes(Path("cut.dat"), before.substr(0, before.size() - 1));
+    std::string wrongHeader = before;
     wrongHeader[18] = '9';
     WriteFileBytes(Path("header.dat"), wrongHeader);
     struct Case {
@@ -88,8 +79,8 @@ TEST_F(FileCliTest, CopyWritesAFileThatLoadsToTheSameEvents) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "copied 5 events to " + Path("copy.dat") + "\n");
     // Through the storage: the same bytes as the storage writes them.
-    EXPECT_EQ(ReadFileBytes(Path("copy.dat")), bytes);
-    EXPECT_EQ(ReadFileBytes(file), bytes);
+    EXPECT_EQ(ReadFileBytes(Path("copy.dat")), before);
+    EXPECT_EQ(ReadFileBytes(file), before);
 }
 
 TEST_F(FileCliTest, CopyReplacesAnExistingFileOnlyWhenForced) {
@@ -101,11 +92,11 @@ TEST_F(FileCliTest, CopyReplacesAnExistingFileOnlyWhenForced) {
 
     TCliResult forced = Run({"copy", file, Path("dest.dat"), "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
-    EXPECT_EQ(ReadFileBytes(Path("dest.dat")), bytes);
+    EXPECT_EQ(ReadFileBytes(Path("dest.dat")), before);
 }
 
 TEST_F(FileCliTest, CopyOfAFileThatDoesNotLoadWritesNothing) {
-    WriteFileBytes(Path("cut.dat"), bytes.substr(0, 40));
+    WriteFileBytes(Path("cut.dat"), before.substr(0, 40));
     WriteFileBytes(Path("dest.dat"), "keep me");
     for (auto [dest, force] : {std::pair{"new.dat", false}, std::pair{"dest.dat", true}}) {
         SCOPED_TRACE(dest);

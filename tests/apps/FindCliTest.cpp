@@ -4,10 +4,10 @@
 namespace pb::test {
 namespace {
 
-class FindCliTest : public CliTest {
+class FindCliTest : public CalendarFileTest {
 protected:
     void SetUp() override {
-        CliTest::SetUp();
+        CalendarFileTest::SetUp();
         TestCalendar cal;
         // Stored out of order on purpose: the output follows the standard event order.
         cal.Add("Budget review", EncodeDateTime(2026, 12, 14, 9, 0),
@@ -25,8 +25,7 @@ protected:
                           p.RecurrenceKind = rkWeekly;
                           p.WeekDays = TDays{dThursday}.bits;
                       });
-        file = Path("cal.dat");
-        cal.Save(file);
+        SaveCalendar(cal);
     }
     // The captions of the matches, in output order.
     std::vector<std::string> Captions(std::vector<std::string> options) {
@@ -42,7 +41,6 @@ protected:
         }
         return captions;
     }
-    std::string file;
 };
 
 TEST_F(FindCliTest, MatchesTheSearchedTextInTheStandardOrder) {
