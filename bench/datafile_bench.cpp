@@ -76,6 +76,20 @@ bool ReadAll(int fd, char* buffer, std::size_t size) {
     return true;
 }
 
+// The file opened for reading, and its size; -1 when it cannot be opened or is empty.
+int OpenWithSize(const std::string& path, std::size_t& size) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return fd;
+}
+
 // What a new process does to get the file's bytes: open, size, get fresh memory, read, give
 // it back. The memory is mapped anew every time instead of taken from malloc on purpose:
 // glibc serves a block this large (13.7 MB) with its own mmap only until the first such block
@@ -84,15 +98,10 @@ bool ReadAll(int fd, char* buffer, std::size_t size) {
 // mapped and faulted in after free. A malloc'd buffer would therefore measure a copy into warm
 // memory (about 1 ms here) instead of the fresh pages a new process faults in (about 40 ms).
 bool ReadFresh(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t size = 0;
+    int fd = OpenWithSize(path, size);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
-        ::close(fd);
-        return false;
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
     void* memory =
         ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
@@ -108,15 +117,11 @@ bool ReadFresh(const std::string& path) {
 // The same read into a buffer kept from the previous round: the copy alone, without the cost
 // of new pages. Shown beside the baseline, not used for the ratios.
 bool ReadWarm(const std::string& path, std::vector<char>& buffer) {
-    int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t size = 0;
+    int fd = OpenWithSize(path, size);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
-        ::close(fd);
-        return false;
-    }
-    buffer.resize(static_cast<std::size_t>(info.st_size));
+    buffer.resize(size);
     bool ok = ReadAll(fd, buffer.data(), buffer.size());
     ::close(fd);
     return ok;
