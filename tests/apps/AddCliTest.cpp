@@ -83,14 +83,14 @@ TEST_F(AddCliTest, DurationAllDayAndNoReminder) {
          false},
         // All day: from the start's midnight; one day when the finish is on the same day.
         {{"--start", "2026-12-24 10:00", "--all-day"},
-         EncodeDate(2026, 12, 24),
-         EncodeDate(2026, 12, 25),
+         TDateTime(EncodeDate(2026, 12, 24)),
+         TDateTime(EncodeDate(2026, 12, 25)),
          true,
          true},
         // The finish is exclusive: up to the finish day's midnight.
         {{"--start", "2026-12-24", "--finish", "2026-12-27", "--all-day"},
-         EncodeDate(2026, 12, 24),
-         EncodeDate(2026, 12, 27),
+         TDateTime(EncodeDate(2026, 12, 24)),
+         TDateTime(EncodeDate(2026, 12, 27)),
          true,
          true},
     };
