@@ -108,8 +108,9 @@ TEST_F(RecurrenceDescriptionTest, TimeTexts) {
         {"exactly a day", kStart, 1.0, false, "every day from 10:00 for 1 day"},
         {"two weeks", kStart, 14.0, false, "every day from 10:00 for 2 weeks"},
         {"25 hours", kStart, 25 * kHour, false, "every day from 10:00 for 25 hours"},
-        {"all day", EncodeDate(2024, 1, 3), 1.0, true, "every day"},
-        {"all day, two days", EncodeDate(2024, 1, 3), 2.0, true, "every day from 00:00 for 2 days"},
+        {"all day", TDateTime(EncodeDate(2024, 1, 3)), 1.0, true, "every day"},
+        {"all day, two days", TDateTime(EncodeDate(2024, 1, 3)), 2.0, true,
+         "every day from 00:00 for 2 days"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,8 +31,9 @@ struct StorageRandomTest : ::testing::Test, StorageTestBase {
             if (p.EventType() != etPattern) {
                 // An exception's link is its pattern, or none when no pattern has its parent.
                 TSchedulerEvent* pattern = p.Pattern();
-                if (pattern)
+                if (pattern) {
                     ASSERT_EQ(pattern->ID(), p.ParentID()) << step;
+                }
                 continue;
             }
             std::vector<TSchedulerEvent*> expected;
