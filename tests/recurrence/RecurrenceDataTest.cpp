@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "HexText.h"
+
 namespace pb {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using test::Hex;
 
 TEST(RecurrenceData, AbsentPatternEncodesToItsKnownBytes) {
     EXPECT_EQ(Hex(TRecurrenceData::Absent().Encode()),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "HexText.h"
+
 #include <string>
 
 #include "common/DateTime.h"
@@ -28,17 +30,7 @@ struct RecurrenceInfoTest : ::testing::Test {
     }
 };
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using test::Hex;
 
 TEST_F(RecurrenceInfoTest, NewEventHoldsTheResetPattern) {
     TSchedulerEvent* e = storage.CreateEvent();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QueryFixture.h"
+#include "StorageFixture.h"
 #include "storage/EditedCopyWriter.h"
 #include "storage/PatternExceptions.h"
 #include "storage/SchedulerControlEvent.h"
@@ -51,17 +52,7 @@ public:
             n += storage.Events(i).EventType() == type;
         return n;
     }
-    void RecordNotifications() {
-        storage.OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
-            log.push_back("inserted:" + e.Caption());
-        };
-        storage.OnEventModified = [this](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
-            log.push_back("modified:" + e.Caption());
-        };
-        storage.OnEventDeleted = [this](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
-            log.push_back("deleted:" + e.Caption());
-        };
-    }
+    void RecordNotifications() { test::RecordNotifications(storage, log); }
 };
 
 TEST_F(OccurrenceExceptionsTest, DeletingAnOccurrenceStoresADeletedOccurrence) {

@@ -30,6 +30,19 @@ struct TRecordingListener : ISchedulerStorageListener {
     }
 };
 
+// Records the three notifications of a storage as "inserted:<caption>" etc.
+inline void RecordNotifications(TSchedulerStorage& storage, std::vector<std::string>& log) {
+    storage.OnEventInserted = [&log](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
+        log.push_back("inserted:" + e.Caption());
+    };
+    storage.OnEventModified = [&log](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
+        log.push_back("modified:" + e.Caption());
+    };
+    storage.OnEventDeleted = [&log](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
+        log.push_back("deleted:" + e.Caption());
+    };
+}
+
 class StorageTestBase {
 public:
     std::vector<std::string> log;
@@ -45,17 +58,7 @@ public:
     void SetRemindersActive(bool on) { storage.Reminders().SetActive(on); }
 
     // Records the three notifications as "inserted:<caption>" etc.
-    void RecordNotifications() {
-        storage.OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
-            log.push_back("inserted:" + e.Caption());
-        };
-        storage.OnEventModified = [this](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
-            log.push_back("modified:" + e.Caption());
-        };
-        storage.OnEventDeleted = [this](TSchedulerStorage&, TSchedulerEvent& e, bool&) {
-            log.push_back("deleted:" + e.Caption());
-        };
-    }
+    void RecordNotifications() { test::RecordNotifications(storage, log); }
 
     TSchedulerEvent* Add(const std::string& caption, TDateTime start = 0, TDateTime duration = 0) {
         TSchedulerEvent* e = storage.CreateEvent();
