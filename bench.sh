@@ -3,7 +3,7 @@
 # table and its headline figures as "METRIC <name> <value>" lines.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup-env.sh"
-pb_install_packages
+pb_install_packages pkg-config libical-dev  # libical: the recurrence benchmark's reference
 BUILD="$PB_ROOT/build-release"
 pb_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DPB_BUILD_BENCH=ON
 cmake --build "$BUILD"

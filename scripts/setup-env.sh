@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PB_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libical-dev)
+PB_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
 
 pb_install_packages() {
     local missing=()
