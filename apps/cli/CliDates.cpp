@@ -1,13 +1,21 @@
 #include "apps/cli/CliDates.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "apps/cli/CliErrors.h"
+#include "common/DateTimeFormat.h"
 
 namespace pb {
 
 namespace {
+
+// ISO texts take nothing from the locale but the separators, which are fixed here.
+const TFormatSettings kIsoFormat = [] {
+    TFormatSettings f;
+    f.DateSeparator = '-';
+    f.TimeSeparator = ':';
+    return f;
+}();
 
 // Exactly `count` ASCII digits starting at pos.
 bool ReadDigits(const std::string& text, std::size_t pos, std::size_t count, int& out) {
@@ -83,33 +91,17 @@ bool HasCalendarDate(TDateTime value) {
 std::optional<std::string> IsoDate(TDateTime value) {
     if (!HasCalendarDate(value))
         return std::nullopt;
-    int year, month, day;
-    if (!TryDecodeDate(DayNumber(value), year, month, day))
-        return std::nullopt;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-    return std::string(buffer);
+    return FormatDateTime("yyyy-mm-dd", value, kIsoFormat);
 }
 
 std::string IsoTime(TDateTime value) {
-    if (!HasCalendarDate(value))
-        return "--:--";
-    int hour, minute, second, ms;
-    DecodeTime(value, hour, minute, second, ms);
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d", hour, minute);
-    return buffer;
+    return HasCalendarDate(value) ? FormatDateTime("hh:nn", value, kIsoFormat) : "--:--";
 }
 
 std::optional<std::string> IsoDateTime(TDateTime value) {
-    auto date = IsoDate(value);
-    if (!date)
+    if (!HasCalendarDate(value))
         return std::nullopt;
-    int hour, minute, second, ms;
-    DecodeTime(value, hour, minute, second, ms);
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "T%02d:%02d:%02d", hour, minute, second);
-    return *date + buffer;
+    return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", value, kIsoFormat);
 }
 
 }  // namespace pb
