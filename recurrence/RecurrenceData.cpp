@@ -1,6 +1,7 @@
 #include "recurrence/RecurrenceData.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace pb {
 
@@ -11,39 +12,26 @@ constexpr std::size_t kOccurrenceCountAt = 0, kDayIndexAt = 4, kDayKindAt = 8, k
                       kWeekDaysAt = 17, kIntervalAt = 18, kRecurrenceKindAt = 22, kReserved1At = 23,
                       kYearIntervalAt = 31, kReserved2At = 35, kRemindAfterAt = 36;
 
+// The unsigned integer of T's width, for moving T's bits in and out of the byte string.
+template <typename T>
+using TBitsOf = std::conditional_t<sizeof(T) == 8, std::uint64_t,
+                                   std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint8_t>>;
+
+// Little-endian in the stored bytes, whatever the machine's order.
 template <typename T>
 T Get(const std::string& s, std::size_t at) {
-    std::uint8_t raw[sizeof(T)];
+    TBitsOf<T> bits = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
-        raw[i] = static_cast<std::uint8_t>(s[at + i]);
-    // Stored little-endian; assemble into an unsigned integer of the same width first.
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bits |= static_cast<std::uint64_t>(raw[i]) << (8 * i);
+        bits |= static_cast<TBitsOf<T>>(static_cast<std::uint8_t>(s[at + i])) << (8 * i);
     T out;
-    if constexpr (sizeof(T) == 8) {
-        std::memcpy(&out, &bits, 8);
-    } else if constexpr (sizeof(T) == 4) {
-        std::uint32_t b = static_cast<std::uint32_t>(bits);
-        std::memcpy(&out, &b, 4);
-    } else {
-        out = static_cast<T>(bits);
-    }
+    std::memcpy(&out, &bits, sizeof(T));
     return out;
 }
 
 template <typename T>
 void Put(std::string& s, std::size_t at, T value) {
-    std::uint64_t bits = 0;
-    if constexpr (sizeof(T) == 8) {
-        std::memcpy(&bits, &value, 8);
-    } else if constexpr (sizeof(T) == 4) {
-        std::uint32_t b;
-        std::memcpy(&b, &value, 4);
-        bits = b;
-    } else {
-        bits = static_cast<std::uint8_t>(value);
-    }
+    TBitsOf<T> bits;
+    std::memcpy(&bits, &value, sizeof(T));
     for (std::size_t i = 0; i < sizeof(T); ++i)
         s[at + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
