@@ -17,6 +17,22 @@ std::string FileErrorText(const char* action, const std::string& fileName, int e
     return std::string("Cannot ") + action + " file \"" + fileName + "\". " + std::strerror(error);
 }
 
+// Repeats a read or write until count bytes are through, the end is reached or it fails; a
+// call interrupted by a signal is repeated. Returns the bytes transferred.
+template <typename Call>
+std::size_t TransferAll(std::size_t count, Call call) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = call(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
@@ -47,30 +63,14 @@ TFileStream::~TFileStream() {
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(handle_, out + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return TransferAll(count,
+                       [&](std::size_t done) { return ::read(handle_, out + done, count - done); });
 }
 
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(handle_, in + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return TransferAll(count,
+                       [&](std::size_t done) { return ::write(handle_, in + done, count - done); });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
