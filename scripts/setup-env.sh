@@ -4,7 +4,14 @@
 set -euo pipefail
 
 PB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PB_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+# The window programs need Qt; their end-to-end tests run under Xvfb with a small window
+# manager and tray host, driven by xdotool; iCalendar goes through libical; ccache keeps
+# rebuilds of a fresh build folder short.
+PB_PACKAGES=(g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libical-dev locales xvfb xauth xdotool x11-apps imagemagick openbox trayer)
+
+# ccache keyed on paths relative to the checkout, so every clone shares the cache.
+export CCACHE_BASEDIR="$PB_ROOT" CCACHE_NOHASHDIR=1
 
 pb_install_packages() {
     local missing=()
@@ -26,6 +33,8 @@ pb_configure() {
     local dir=$1
     shift
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$PB_ROOT" -B "$dir" -G Ninja "$@"
+        local launcher=()
+        command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        cmake -S "$PB_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
     fi
 }
