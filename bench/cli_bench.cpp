@@ -1,6 +1,8 @@
 // pocketbell-cli speed: `agenda` for one day on a data file of 100,000 events, as a whole
 // process, against a process that only loads the same file. The ratio shows what the query
-// and the output add to what any use of the file costs.
+// and the output add to what any use of the file costs. A second case runs `add` on the same
+// file against `check` of it: what the lock, the backup copy and the synced save add to a
+// change, by wall time (the saves wait for the disk, not the processor).
 //
 // The file has the mix of the query benchmark: 80,000 single events over ten years, 10,000
 // series of every kind (a third with no end) and 10,000 exceptions.
@@ -102,7 +104,7 @@ bool RunProcess(const std::vector<std::string>& args, TProcessTime& time) {
 // The data file in a folder of its own, written when the benchmark first runs.
 struct TFixture {
     std::string cli, self, folder, file;
-    std::vector<std::string> agenda, load;
+    std::vector<std::string> agenda, load, add, check;
     bool warm = false;
 
     TFixture(std::string cliPath, std::string selfPath)
@@ -124,6 +126,8 @@ struct TFixture {
         WriteCalendar(file);
         agenda = {cli, "agenda", file, "--from", "2026-12-16"};
         load = {self, "--load-only", file};
+        add = {cli, "add", file, "--caption", "Bench", "--start", "2026-12-16 10:00"};
+        check = {cli, "check", file};
         return true;
     }
 };
@@ -131,7 +135,7 @@ struct TFixture {
 std::unique_ptr<TFixture> gFixture;
 
 // Every round of this run, for the figures printed after the table.
-std::vector<double> gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall;
+std::vector<double> gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall, gAddWall, gCheckWall;
 bool gFailed = false;
 
 void Fail(benchmark::State& state, const char* why) {
@@ -184,6 +188,41 @@ BENCHMARK(BM_AgendaAgainstLoad)->Apply([](benchmark::internal::Benchmark* b) {
     ManualRounds(b, 25, benchmark::kMillisecond);
 });
 
+// Each round adds one event, so the file grows by 0.001 % per round: the same file for every
+// round, as far as the timing can tell.
+void BM_AddAgainstCheck(benchmark::State& state) {
+    TFixture& f = *gFixture;
+    if (gFailed) {
+        state.SkipWithError("a process failed in an earlier round");
+        return;
+    }
+    if (!f.Prepare()) {
+        Fail(state, "no folder for the data file");
+        return;
+    }
+    TProcessTime a{}, c{};
+    double addCpu = 0, checkCpu = 0;
+    for (auto _ : state) {
+        if (!RunProcess(f.add, a) || !RunProcess(f.check, c)) {
+            Fail(state, "a process failed");
+            break;
+        }
+        state.SetIterationTime(a.wall);
+        gAddWall.push_back(a.wall);
+        gCheckWall.push_back(c.wall);
+        addCpu += a.cpu;
+        checkCpu += c.cpu;
+    }
+    auto perRound = [](double seconds) {
+        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["add_cpu_ms"] = perRound(addCpu);
+    state.counters["check_cpu_ms"] = perRound(checkCpu);
+}
+BENCHMARK(BM_AddAgainstCheck)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 15, benchmark::kMillisecond);
+});
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +267,14 @@ int main(int argc, char** argv) {
         std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
         std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
         std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
+    }
+    if (!gFailed && !gAddWall.empty()) {
+        const double a = MedianOf(gAddWall), c = MedianOf(gCheckWall);
+        std::printf("add process:    %8.1f ms wall\n", a * 1e3);
+        std::printf("check process:  %8.1f ms wall\n", c * 1e3);
+        std::printf("METRIC cli.add_ms %.1f\n", a * 1e3);
+        std::printf("METRIC cli.check_ms %.1f\n", c * 1e3);
+        std::printf("METRIC cli.add_ratio %.2f\n", a / c);
     }
     gFixture.reset();
     return gFailed ? 1 : 0;
