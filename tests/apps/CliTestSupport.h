@@ -63,7 +63,7 @@ protected:
     // Runs the program with the arguments; LC_ALL=C unless `env` says otherwise.
     TCliResult Run(const std::vector<std::string>& args,
                    std::map<std::string, std::string> env = {}) const {
-        env.emplace("XDG_RUNTIME_DIR", dir);
+        env.emplace("POCKETBELL_RUNTIME_DIR", dir);
         env.emplace("LC_ALL", "C");
         env.emplace("PATH", "/usr/bin:/bin");
         // The program's "today" must be the test's.
