@@ -20,7 +20,8 @@ namespace pb::filecalls {
 namespace {
 
 struct TFault {
-    int nth = 0;  // 0: none requested
+    bool requested = false;
+    int nth = 0;  // 0: every call
     int error = 0;
 };
 
@@ -31,9 +32,9 @@ std::array<int, kFileCallKinds> gCounts{};
 bool Fails(TFileCall call) {
     auto k = static_cast<std::size_t>(call);
     ++gCounts[k];
-    if (gFaults[k].nth != 0 && gCounts[k] == gFaults[k].nth) {
-        gFaults[k].nth = 0;
-        errno = gFaults[k].error;
+    const TFault& fault = gFaults[k];
+    if (fault.requested && (fault.nth == 0 || gCounts[k] == fault.nth)) {
+        errno = fault.error;
         return true;
     }
     return false;
@@ -51,8 +52,7 @@ void Fill(const struct stat& st, TFileInfo& info) {
 }  // namespace
 
 void InjectFault(TFileCall call, int nth, int error) {
-    ClearFaults();
-    gFaults[static_cast<std::size_t>(call)] = {nth, error};
+    gFaults[static_cast<std::size_t>(call)] = {true, nth, error};
 }
 
 void ClearFaults() {
@@ -108,6 +108,8 @@ int CreateUnnamed(const std::string& folder, unsigned mode) {
         errno = EOPNOTSUPP;
         return -1;
     }
+    if (Fails(TFileCall::CreateUnnamed))
+        return -1;
     return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 

@@ -13,14 +13,15 @@
 
 namespace pb::filecalls {
 
-enum class TFileCall : std::uint8_t { Write, Sync, Close, Link, Rename, SyncFolder };
-inline constexpr int kFileCallKinds = 6;
+enum class TFileCall : std::uint8_t { CreateUnnamed, Write, Sync, Close, Link, Rename, SyncFolder };
+inline constexpr int kFileCallKinds = 7;
 
-// The next `nth`-th call (1 = the next one) of `call` fails with `error`, once. Replaces an
-// earlier request. Counting starts anew with each request.
+// The `nth` call (1 = the first after ClearFaults) of `call` fails with `error`; with `nth`
+// 0, every call of it does. One request per kind; requests of several kinds hold together.
 void InjectFault(TFileCall call, int nth, int error);
+// Drops every request and starts counting anew.
 void ClearFaults();
-// Calls of `call` since the last InjectFault or ClearFaults.
+// Calls of `call` since the last ClearFaults.
 int CallCount(TFileCall call);
 
 // The mode bits, owner and type of a file.
