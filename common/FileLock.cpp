@@ -64,7 +64,7 @@ bool TFileLock::Acquire(int waitMilliseconds) {
         // Short pauses: a change holds the lock for a moment, and a waiter that slept long
         // would let others overtake it again and again.
         fc::SleepMilliseconds(pause);
-        pause = std::min(pause * 2, 16);
+        pause = std::min(pause * 2, 2);
     }
     fd_ = fd;
     return true;

@@ -288,6 +288,63 @@ TEST_F(DataFileChangeTest, EveryFailingStepOfASaveLeavesOldOrNewAndSaysWhich) {
     EXPECT_GT(failuresSeen, 10);
 }
 
+// Four processes change the file 200 times each, under different environments and names
+// for the file (absolute, relative, through a link): each change waits for the one before,
+// so all 800 are in the file.
+TEST_F(DataFileChangeTest, ConcurrentChangesWaitForEachOtherAndLoseNothing) {
+    // Syncs on a memory file system cost nothing: the test measures exclusion, not the disk.
+    fs::path where = dir;
+    char shm[] = "/dev/shm/pb-change-XXXXXX";
+    if (fs::is_directory("/dev/shm") && mkdtemp(shm))
+        where = shm;
+    const fs::path data = where / "cal.dat";
+    WriteBytes(data, GoodFile(0), 0600);
+    fs::create_symlink(data, where / "link.dat");
+    constexpr int kChanges = 200;
+    const std::string names[] = {data.string(), "cal.dat", (where / "link.dat").string(),
+                                 data.string()};
+    const char* environments[][2] = {{"XDG_RUNTIME_DIR", "/run/user/0"},
+                                     {"XDG_RUNTIME_DIR", ""},
+                                     {"TMPDIR", "/var/tmp"},
+                                     {"HOME", "/nonexistent"}};
+    std::vector<pid_t> children;
+    for (int w = 0; w < 4; ++w) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv(environments[w][0], environments[w][1], 1);
+            if (::chdir(where.c_str()) != 0)
+                _exit(126);
+            for (int i = 0; i < kChanges; ++i) {
+                test::StorageTestBase cal;
+                TDataFileChange change(names[w]);
+                if (!change.Lock(30000))
+                    _exit(1);
+                change.Load(cal.storage);
+                cal.Add("w" + std::to_string(w) + "-" + std::to_string(i));
+                change.Save(cal.storage, cal.time.Now());
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    test::StorageTestBase cal;
+    TDataFileSuspicion found = LoadDataFileInspected(cal.storage, data.string());
+    EXPECT_FALSE(found.Any()) << found.Summary();
+    std::set<std::string> captions;
+    for (int i = 0; i < cal.storage.EventCount(); ++i)
+        captions.insert(cal.storage.Events(i).Caption());
+    EXPECT_EQ(captions.size(), 4u * kChanges);
+    EXPECT_EQ(cal.storage.EventCount(), 4 * kChanges);
+    if (where != dir)
+        fs::remove_all(where);
+}
+
 // A save killed while it writes: an unnamed temporary file vanishes with the process; a
 // named one (where the file system has no unnamed files) is removed by the next save.
 TEST_F(DataFileChangeTest, AKilledSaveLeavesNothingBehindForLong) {
