@@ -31,10 +31,14 @@ bool IsOwnLockFile(int fd) {
 }  // namespace
 
 std::string TInstanceLock::RuntimeFolder() {
-    const char* chosen = std::getenv("POCKETBELL_RUNTIME_DIR");
-    if (chosen && *chosen)
-        return chosen;
     const unsigned uid = fc::EffectiveUser();
+    const char* chosen = std::getenv("POCKETBELL_RUNTIME_DIR");
+    if (chosen && *chosen) {
+        if (!IsPrivateFolder(chosen, uid))
+            throw EFileError(std::string("POCKETBELL_RUNTIME_DIR (") + chosen +
+                             ") is not a folder of this user's that only the user can write");
+        return chosen;
+    }
     const std::string id = std::to_string(uid);
     if (IsPrivateFolder("/run/user/" + id, uid))
         return "/run/user/" + id;

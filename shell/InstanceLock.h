@@ -7,7 +7,7 @@
 // environment says (a program started from a terminal and one started by cron must find the
 // same lock): /run/user/UID, else ~/.cache/Pocketbell of the user's home in the password
 // database, else /tmp/Pocketbell-UID; a folder is taken only when it is a real folder (not a
-// link) of the user's that nobody else can write. POCKETBELL_RUNTIME_DIR names another
+// link) of the user's that nobody else can write. POCKETBELL_RUNTIME_DIR names another such
 // folder, for tests. The lock file is opened without following links.
 #include <string>
 

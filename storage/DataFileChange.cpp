@@ -1,5 +1,6 @@
 #include "storage/DataFileChange.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
