@@ -1,4 +1,5 @@
 // check FILE: does the file load, and what does it hold.
+#include <algorithm>
 #include <ostream>
 
 #include "apps/cli/CliCommand.h"
@@ -24,6 +25,28 @@ const char* StatusText(TRecurrencePatternStatus status) {
             return "duration too long";
     }
     return "unknown";
+}
+
+// One line per record ID that more than one row holds: deleting or editing by such an ID
+// reaches only one of them. Empty rows hold no ID.
+std::vector<std::string> DuplicateIds(const TSchedulerStorageDataController& records) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(records.RecordIds().size());
+    for (int row = 0; row < records.RecordCount(); ++row)
+        if (records.HasValueBuffer(row))
+            ids.push_back(records.RecordId(row));
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < ids.size();) {
+        std::size_t j = i;
+        while (j < ids.size() && ids[j] == ids[i])
+            ++j;
+        if (j - i > 1)
+            lines.push_back("ID " + std::to_string(ids[i]) + ": held by " +
+                            std::to_string(j - i) + " events");
+        i = j;
+    }
+    return lines;
 }
 
 int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
@@ -67,6 +90,10 @@ int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
             << "patterns failing the check: " << failing << '\n';
     if (unreadable > 0)
         env.Out << "events with unreadable values: " << unreadable << '\n';
+    const std::vector<std::string> duplicates = DuplicateIds(storage.DataController());
+    if (!duplicates.empty())
+        env.Out << "IDs held by more than one event: " << duplicates.size() << '\n';
+    problems.insert(problems.end(), duplicates.begin(), duplicates.end());
     for (const std::string& problem : problems)
         env.Out << problem << '\n';
     return 0;
@@ -81,7 +108,8 @@ const TCliCommand& CheckCommand() {
         "load a data file and count what it holds",
         "Loads FILE and prints the number of events, series, exceptions, exceptions\n"
         "whose series is missing, and series whose pattern fails the pattern check\n"
-        "(invalid, or occurrences that overlap), then one line for each of those.\n"
+        "(invalid, or occurrences that overlap), and IDs held by more than one event,\n"
+        "then one line for each of those.\n"
         "Exits with 0 when the file loads, whatever it holds; 1 with the reason when\n"
         "it does not.\n\n"
         "  --first-day-of-week D   sunday or monday (default: from the locale)\n",
