@@ -183,7 +183,15 @@ std::int32_t TSchedulerEvent::State() const {
 }
 
 TValue TSchedulerEvent::ResourceID() const {
-    return UnpackResourceID(GetValue(fiResourceID));
+    TValue stored = GetValue(fiResourceID);
+    if (!IsPackedResourceID(stored))
+        return stored;
+    if (!packedResource_ || packedResource_->stored != stored.StringRef()) {
+        TValue decoded = UnpackResourceID(stored);
+        packedResource_ = std::make_unique<TPackedResource>(
+            TPackedResource{stored.StringRef(), std::move(decoded)});
+    }
+    return packedResource_->decoded;
 }
 
 TDateTime TSchedulerEvent::Start() const {

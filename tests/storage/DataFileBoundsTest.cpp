@@ -13,6 +13,9 @@
 #include "storage/EventFields.h"
 #include "storage/Filer.h"
 #include "storage/RecordStoreFile.h"
+#include "storage/ResourceIdPacking.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerFilteredEventList.h"
 
 namespace pb {
 namespace {
@@ -181,6 +184,34 @@ TEST_F(DataFileBoundsTest, HostileCountsFailOrCostOnlyWhatTheRowsRead) {
             EXPECT_EQ(storage.EventCount(), static_cast<int>(c.rowsHeld));
         storage.LoadFromStream(*std::make_unique<TMemoryStream>(before_));
     }
+}
+
+// A packed ResourceID whose lists claim every byte of it: the getter gives the stored text
+// back, allocating in proportion to it, and a valid packed list still decodes.
+TEST_F(DataFileBoundsTest, HostilePackedResourceReadsAsStored) {
+    Bytes inner;
+    for (int depth = 0; depth < kMaxVariantListDepth; ++depth) {
+        inner.push_back(vtList);
+        inner.push_back(vtInt32);
+        PutInt(inner, 1000000);
+    }
+    inner.insert(inner.end(), 1000000, vtNull);
+    Bytes packed;
+    PutInt(packed, kPackedResourceMarker);
+    PutInt(packed, static_cast<std::int32_t>(inner.size() + 8));
+    packed.insert(packed.end(), inner.begin(), inner.end());
+    const TValue stored(std::string(packed.begin(), packed.end()));
+    TSchedulerEvent& event = storage.Events(0);
+    event.SetValue(fiResourceID, stored);
+    {
+        test::TAllocationProbe probe;
+        EXPECT_TRUE(event.ResourceID() == stored);
+        EXPECT_TRUE(event.ResourceID() == stored);
+        EXPECT_LE(probe.PeakBytes(), 4 * packed.size() + (std::size_t{16} << 20));
+    }
+    event.SetResourceID(TValue(TValueList{TValue(std::int32_t{3}), TValue("room")}));
+    EXPECT_TRUE(event.ResourceID() == TValue(TValueList{TValue(std::int32_t{3}), TValue("room")}));
+    EXPECT_TRUE(EventHasResource(event, TValue("room")));
 }
 
 }  // namespace
