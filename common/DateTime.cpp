@@ -198,10 +198,9 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milli
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int millisecond) {
     const std::int64_t dayNumber = EncodeDate(year, month, day);
-    const std::int64_t ms = std::llround(EncodeTime(hour, minute, second, millisecond) *
-                                         kMillisecondsPerDay);
-    return MillisecondsToDateTime(dayNumber * static_cast<std::int64_t>(kMillisecondsPerDay) +
-                                  ms);
+    const std::int64_t ms =
+        std::llround(EncodeTime(hour, minute, second, millisecond) * kMillisecondsPerDay);
+    return MillisecondsToDateTime(dayNumber * static_cast<std::int64_t>(kMillisecondsPerDay) + ms);
 }
 
 }  // namespace pb

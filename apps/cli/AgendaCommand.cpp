@@ -49,7 +49,8 @@ int RunAgenda(const TCommandLine& args, TCliEnvironment& env) {
         session.Storage().GetEvents(list, from, to);
         json.EndArray();
     } else {
-        TStreamedEventList list([&](TSchedulerControlEvent& e) { env.Out << EventLine(e) << '\n'; });
+        TStreamedEventList list(
+            [&](TSchedulerControlEvent& e) { env.Out << EventLine(e) << '\n'; });
         session.Storage().GetEvents(list, from, to);
     }
     return 0;

@@ -42,8 +42,8 @@ std::vector<std::string> DuplicateIds(const TSchedulerStorageDataController& rec
         while (j < ids.size() && ids[j] == ids[i])
             ++j;
         if (j - i > 1)
-            lines.push_back("ID " + std::to_string(ids[i]) + ": held by " +
-                            std::to_string(j - i) + " events");
+            lines.push_back("ID " + std::to_string(ids[i]) + ": held by " + std::to_string(j - i) +
+                            " events");
         i = j;
     }
     return lines;

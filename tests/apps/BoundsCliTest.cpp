@@ -35,9 +35,8 @@ TEST_F(BoundsCliTest, AgendaListsTheOccurrenceThatEndsAtThePeriodStart) {
                   true)
                   .exitCode,
               0);
-    ASSERT_EQ(Add({"--caption", "single", "--start", "2026-01-02 23:30", "--duration", "5"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        Add({"--caption", "single", "--start", "2026-01-02 23:30", "--duration", "5"}).exitCode, 0);
     TCliResult r = Run({"agenda", file, "--from", "2026-01-02 23:35", "--to", "2026-01-02 23:35"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
@@ -48,9 +47,8 @@ TEST_F(BoundsCliTest, AgendaListsTheOccurrenceThatEndsAtThePeriodStart) {
 
 TEST_F(BoundsCliTest, DatesBefore1900KeepTheirDayAndTime) {
     ASSERT_EQ(Add({"--caption", "early", "--start", "1899-12-29 10:00"}, true).exitCode, 0);
-    ASSERT_EQ(Add({"--caption", "older", "--start", "1850-05-05 10:00", "--duration", "30"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        Add({"--caption", "older", "--start", "1850-05-05 10:00", "--duration", "30"}).exitCode, 0);
     ASSERT_EQ(Add({"--caption", "daily", "--start", "1850-05-01 08:00", "--duration", "60",
                    "--repeat", "daily:count=10"})
                   .exitCode,
@@ -133,8 +131,7 @@ TEST_F(BoundsCliTest, CheckReportsIdsHeldByMoreThanOneEvent) {
 // filled list, with never more than the newest copy held.
 TEST(StreamedEventList, HandsOnEveryCopyInTheFilledOrderHoldingOneAtATime) {
     TestCalendar cal;
-    cal.AddSeries("daily", EncodeDateTime(2026, 1, 1, 9), EncodeDateTime(2026, 1, 1, 10),
-                  EveryDay);
+    cal.AddSeries("daily", EncodeDateTime(2026, 1, 1, 9), EncodeDateTime(2026, 1, 1, 10), EveryDay);
     cal.Add("single", EncodeDateTime(2026, 3, 1, 9), EncodeDateTime(2026, 3, 1, 10));
     cal.AddSeries("evening", EncodeDateTime(2026, 2, 1, 20), EncodeDateTime(2026, 2, 1, 21),
                   EveryDay);

@@ -117,14 +117,16 @@ TEST(DateTime, EveryDateAndTimeRoundTripsFromYear1To9999) {
     for (int dayNumber = kMinDayNumber; dayNumber <= kMaxDayNumber; ++dayNumber) {
         int y, m, d;
         DecodeDate(dayNumber, y, m, d);
-        const int minuteOfDay = static_cast<int>((static_cast<long long>(dayNumber) * 7919) % 1440 + 1440) % 1440;
+        const int minuteOfDay =
+            static_cast<int>((static_cast<long long>(dayNumber) * 7919) % 1440 + 1440) % 1440;
         const TDateTime value = EncodeDateTime(y, m, d, minuteOfDay / 60, minuteOfDay % 60);
         int h, n, s, ms, y2, m2, d2;
         DecodeTime(value, h, n, s, ms);
-        const bool ok = DayNumber(value) == dayNumber && TryDecodeDate(DayNumber(value), y2, m2, d2) &&
-                        y2 == y && m2 == m && d2 == d && h * 60 + n == minuteOfDay && s == 0 &&
-                        ms == 0 && TruncToMinute(value) == value &&
-                        RoundToMillisecond(value) == value && IsCalendarDateTime(value);
+        const bool ok = DayNumber(value) == dayNumber &&
+                        TryDecodeDate(DayNumber(value), y2, m2, d2) && y2 == y && m2 == m &&
+                        d2 == d && h * 60 + n == minuteOfDay && s == 0 && ms == 0 &&
+                        TruncToMinute(value) == value && RoundToMillisecond(value) == value &&
+                        IsCalendarDateTime(value);
         const std::int64_t line = DateTimeToMilliseconds(value);
         if (!ok || line <= previous || MillisecondsToDateTime(line) != value ||
             line != (std::int64_t{dayNumber} * 1440 + minuteOfDay) * 60000)
@@ -153,8 +155,10 @@ TEST(DateTime, TimeLineArithmeticBeforeAndAcrossDayZero) {
 TEST(DateTime, CalendarDateTimesEndAtYears1And9999) {
     EXPECT_TRUE(IsCalendarDateTime(EncodeDateTime(1, 1, 1)));
     EXPECT_TRUE(IsCalendarDateTime(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)));
-    EXPECT_FALSE(IsCalendarDateTime(IncDateTime(EncodeDateTime(9999, 12, 31, 23, 59), 5 / kMinutesPerDay)));
-    EXPECT_FALSE(IsCalendarDateTime(IncDateTime(EncodeDateTime(1, 1, 1, 0, 5), -15 / kMinutesPerDay)));
+    EXPECT_FALSE(
+        IsCalendarDateTime(IncDateTime(EncodeDateTime(9999, 12, 31, 23, 59), 5 / kMinutesPerDay)));
+    EXPECT_FALSE(
+        IsCalendarDateTime(IncDateTime(EncodeDateTime(1, 1, 1, 0, 5), -15 / kMinutesPerDay)));
     EXPECT_FALSE(IsCalendarDateTime(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(IsCalendarDateTime(std::numeric_limits<double>::quiet_NaN()));
 }

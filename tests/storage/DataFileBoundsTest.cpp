@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AllocationProbe.h"
+#include "DataFileBytes.h"
 #include "StorageFixture.h"
 #include "common/Errors.h"
 #include "common/MemoryStream.h"
@@ -20,28 +21,9 @@
 namespace pb {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void PutInt(Bytes& bytes, std::int32_t value) {
-    std::uint8_t raw[4];
-    std::memcpy(raw, &value, 4);
-    bytes.insert(bytes.end(), raw, raw + 4);
-}
-
-// The header of an empty store with the given row count.
-Bytes HeaderWithRows(std::int32_t rows) {
-    TSchedulerStorageDataController empty;
-    for (int field = 0; field < kInternalFieldCount; ++field)
-        empty.AddColumn(EventFieldValueType(field));
-    TMemoryStream stream;
-    TWriter writer(stream);
-    WriteRecords(empty, writer);
-    writer.FlushBuffer();
-    Bytes bytes = stream.TakeBytes();
-    bytes.resize(bytes.size() - 4);
-    PutInt(bytes, rows);
-    return bytes;
-}
+using Bytes = test::TFileBytes;
+using test::HeaderWithRows;
+using test::PutInt;
 
 // One row with ID 1 whose ResourceID holds `variant` (the tagged bytes) and every other
 // value Null.

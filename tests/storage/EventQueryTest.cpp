@@ -280,8 +280,8 @@ TEST_F(EventQueryTest, OccurrencesTouchingAPeriodEndAreListedExactly) {
                 DecodeTime(finish, h, n, s, ms);
                 const TDateTime typedFinish = EncodeDateTime(y, m, d, h, n);
                 // A period that starts at the occurrence's finish, one that ends at its start.
-                for (auto [a, b] : {std::pair{typedFinish, typedFinish},
-                                    std::pair{typedStart - 1, typedStart}}) {
+                for (auto [a, b] :
+                     {std::pair{typedFinish, typedFinish}, std::pair{typedStart - 1, typedStart}}) {
                     storage.GetEvents(list, a, b);
                     ++checks;
                     bool found = false;
