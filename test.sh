@@ -3,6 +3,7 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup-env.sh"
 pb_install_packages
+pb_make_test_locale
 BUILD="$PB_ROOT/build"
 pb_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD"

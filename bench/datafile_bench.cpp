@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/HostileLoads.h"
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
 #include "common/MemoryStream.h"
@@ -309,6 +310,9 @@ void PrintRatio(const char* metric, const char* name, const char* baseName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the fixture exists: each hostile load runs in a child forked from a small
+    // process.
+    const THostileLoadsResult hostile = MeasureHostileLoads(PB_FUZZ_CORPUS);
     RunBenchmarks(argc, argv);
     if (gFixture)
         std::printf("file: %ju bytes, %d events (medians of %d rounds, thread CPU time)\n",
@@ -323,6 +327,8 @@ int main(int argc, char** argv) {
     Print("save to memory", "save_memory", "read_saved");
     PrintRatio("datafile.load_ratio", "load", "read");
     PrintRatio("datafile.save_ratio", "save_file", "read_saved");
+    std::printf("hostile loads: %d, worst: %s\n", hostile.cases, hostile.worstCase.c_str());
+    std::printf("METRIC datafile.hostile_peak_ratio %.3f\n", hostile.worstRatio);
     gFixture.reset();
     return 0;
 }

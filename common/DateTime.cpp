@@ -25,7 +25,7 @@ TDateTime DateOf(TDateTime value) {
 }
 
 TDateTime TimeOf(TDateTime value) {
-    return value - std::trunc(value);
+    return std::fabs(value - std::trunc(value));
 }
 
 int DayNumber(TDateTime value) {
@@ -42,11 +42,63 @@ TDateTime TruncToMinute(TDateTime value) {
     std::int64_t ms;
     if (!SplitTime(value, wholeDays, ms))
         return value;
-    // A fraction that rounds up to a whole day carries into the next day.
-    std::int64_t minutes = ms / 60000;
-    double fraction = static_cast<double>(minutes / 60) / 24.0 +
-                      static_cast<double>(minutes % 60) / kMinutesPerDay;
+    // A fraction that rounds up to a whole day carries into the next day. The same
+    // division as MillisecondsToDateTime, so a whole minute has one double.
+    double fraction = static_cast<double>(ms - ms % 60000) / kMillisecondsPerDay;
     return value < 0 ? wholeDays - fraction : wholeDays + fraction;
+}
+
+std::int64_t DateTimeToMilliseconds(TDateTime value) {
+    double wholeDays;
+    std::int64_t ms;
+    SplitTime(value, wholeDays, ms);
+    const auto day = static_cast<std::int64_t>(wholeDays);
+    constexpr auto kDayMs = static_cast<std::int64_t>(kMillisecondsPerDay);
+    // Before day 0 the time of day still runs forward from the day's midnight.
+    return day * kDayMs + ms;
+}
+
+TDateTime MillisecondsToDateTime(std::int64_t milliseconds) {
+    constexpr auto kDayMs = static_cast<std::int64_t>(kMillisecondsPerDay);
+    std::int64_t day = milliseconds / kDayMs;
+    std::int64_t ms = milliseconds % kDayMs;
+    if (ms < 0) {
+        --day;
+        ms += kDayMs;
+    }
+    const double fraction = static_cast<double>(ms) / kMillisecondsPerDay;
+    const auto whole = static_cast<double>(day);
+    return day < 0 ? whole - fraction : whole + fraction;
+}
+
+TDateTime RoundToMillisecond(TDateTime value) {
+    if (!std::isfinite(value))
+        return value;
+    return MillisecondsToDateTime(DateTimeToMilliseconds(value));
+}
+
+TDateTime IncDateTime(TDateTime value, TDateTime span) {
+    if (!std::isfinite(value) || !std::isfinite(span))
+        return value + span;
+    return MillisecondsToDateTime(DateTimeToMilliseconds(value) +
+                                  std::llround(span * kMillisecondsPerDay));
+}
+
+TDateTime DateTimeSpan(TDateTime from, TDateTime to) {
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return to - from;
+    return static_cast<double>(DateTimeToMilliseconds(to) - DateTimeToMilliseconds(from)) /
+           kMillisecondsPerDay;
+}
+
+bool IsCalendarDateTime(TDateTime value) {
+    // Beyond these the day number alone is out of range; the bounds also keep the
+    // millisecond arithmetic far from overflow.
+    if (!(value > kMinDayNumber - 1.0 && value < kMaxDayNumber + 1.0))
+        return false;
+    const std::int64_t ms = DateTimeToMilliseconds(value);
+    constexpr auto kDayMs = static_cast<std::int64_t>(kMillisecondsPerDay);
+    return ms >= kMinDayNumber * kDayMs && ms < (kMaxDayNumber + std::int64_t{1}) * kDayMs;
 }
 
 bool IsLeapYear(int year) {
@@ -145,7 +197,10 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milli
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int millisecond) {
-    return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, millisecond);
+    const std::int64_t dayNumber = EncodeDate(year, month, day);
+    const std::int64_t ms =
+        std::llround(EncodeTime(hour, minute, second, millisecond) * kMillisecondsPerDay);
+    return MillisecondsToDateTime(dayNumber * static_cast<std::int64_t>(kMillisecondsPerDay) + ms);
 }
 
 }  // namespace pb

@@ -1,7 +1,13 @@
 #pragma once
-// Date-times are day counts as doubles: day 0 is 30 December 1899, the fraction is the
-// time of day, all in local time. A day number is the whole-day part (truncated toward
-// zero).
+// Date-times are day counts as doubles: day 0 is 30 December 1899, all in local time. The
+// integer part (truncated toward zero) is the day number and the magnitude of the fraction
+// the time of day, whatever the sign: -1.25 is 29 December 1899 06:00. So before day 0 the
+// doubles do not run in time order within a day; arithmetic and comparisons across that
+// range go through the time line below.
+//
+// The same date and time is the same double on every path: whatever computes a date-time
+// from parts or from an offset goes through MillisecondsToDateTime, which rounds to the
+// millisecond in one way, so both-ends-inclusive comparisons hold exactly.
 #include <cstdint>
 
 namespace pb {
@@ -18,11 +24,35 @@ inline constexpr double kMillisecondsPerDay = 86400000.0;
 
 // Whole-day part as a date-time (truncation toward zero).
 TDateTime DateOf(TDateTime value);
-// Fractional part (the time of day for dates on or after day 0).
+// Time of day: the magnitude of the fractional part.
 TDateTime TimeOf(TDateTime value);
 // Rounds the time of day to the nearest millisecond, then drops seconds and
-// milliseconds: integer part + hours/24 + minutes/1440.
+// milliseconds. The sign is kept, so a span between -1 and 0 days stays negative.
 TDateTime TruncToMinute(TDateTime value);
+
+// The time line: milliseconds since day 0 00:00, growing with time for every date. Rounds
+// to the millisecond; the value must be finite and within the calendar's days (a few
+// million days either way).
+std::int64_t DateTimeToMilliseconds(TDateTime value);
+// The one canonical date-time of a point on the time line.
+TDateTime MillisecondsToDateTime(std::int64_t milliseconds);
+// The canonical form of a date-time (rounded to the millisecond).
+TDateTime RoundToMillisecond(TDateTime value);
+// `value` moved by `span` days along the time line (a span is a plain difference of times,
+// not a date-time), in canonical form.
+TDateTime IncDateTime(TDateTime value, TDateTime span);
+// Days from `from` to `to` along the time line, to the millisecond.
+TDateTime DateTimeSpan(TDateTime from, TDateTime to);
+// A key that orders date-times by time: the value itself from day 0 on, day + time of day
+// before it. For comparisons only.
+inline TDateTime TimeLine(TDateTime value) {
+    if (value >= 0 || !(value > -1e9))
+        return value;
+    double whole = static_cast<double>(static_cast<std::int64_t>(value));
+    return whole + (whole - value);
+}
+// Whether the date-time lies within 1 January 1 00:00 .. 31 December 9999 23:59:59.999.
+bool IsCalendarDateTime(TDateTime value);
 // Day number of a date-time: its integer part, truncated toward zero.
 int DayNumber(TDateTime value);
 

@@ -66,5 +66,7 @@ public:
 inline constexpr const char* kRecordIndexOutOfRange = "RecordIndex out of range";
 inline constexpr const char* kInvalidStreamFormat = "Invalid stream format";
 inline constexpr const char* kInvalidPattern = "The recurrence pattern is not valid.";
+inline constexpr const char* kNoRecordIdLeft =
+    "Every record ID has been given: no new event can be stored in this file";
 
 }  // namespace pb

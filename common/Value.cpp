@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "common/Errors.h"
@@ -50,18 +49,27 @@ double NumberOf(const TValue& v) {
     }
 }
 
+// Numbers as text always with a decimal point: the process locale (which a window program
+// takes from the user's environment) must not change what a value reads as.
 std::string NumberText(double d) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    return buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 bool ParseDouble(const std::string& s, double& out) {
-    if (s.empty())
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    // A sign is taken as strtod takes it: one, plus or minus.
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-')
+            return false;
+    }
+    if (first == last)
         return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    auto [end, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && end == last && std::isfinite(out);
 }
 
 // Group rank for ordering mixed kinds.

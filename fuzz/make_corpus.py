@@ -140,6 +140,21 @@ def main():
     write("bad_list_count_huge.dat", header(1) + event_row(resource=val_v(b"\x01\x04\xff\xff\xff\x7f\x00")))
     write("bad_wide_length_huge.dat", header(1) + event_row(resource=val_v(b"\x12\xff\xff\xff\x3f\x00")))
     write("empty_file.dat", b"")
+    # Counts the bytes could satisfy but that cost far more than the bytes in memory.
+    write("valid_many_empty_rows.dat", header(50000) + b"\x01" * 50000)
+    write("bad_count_matching_bytes_zero_rows.dat", header(100000) + b"\x00" * 100000)
+    write("bad_rows_over_limit.dat", header(4000001) + event_row())
+    claiming = b"\x01\x04" + struct.pack("<i", 200000)
+    write("bad_nested_lists_claiming_all_bytes.dat",
+          header(1) + event_row(resource=val_v(claiming * 32 + b"\x00" * 200000)))
+    at_limit = b"\x01\x04" + struct.pack("<i", 65536) + b"\x00" * 65536
+    write("variant_list_at_element_limit.dat", header(1) + event_row(resource=val_v(at_limit)))
+    past_limit = b"\x01\x04" + struct.pack("<i", 65537) + b"\x00" * 65537
+    write("bad_list_past_element_limit.dat", header(1) + event_row(resource=val_v(past_limit)))
+    inner = claiming * 32 + b"\x00" * 1000
+    packed = struct.pack("<ii", 8204, 8 + len(inner)) + inner
+    write("variant_packed_resources_claiming_all_bytes.dat",
+          header(1) + event_row(resource=val_v(b"\x0c" + lstr(packed))))
 
 
 if __name__ == "__main__":

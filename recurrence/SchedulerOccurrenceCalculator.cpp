@@ -31,8 +31,13 @@ TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TOccurrence
     : fPattern(pattern), fRule(pattern), fRangeStart(rangeStart), fRangeFinish(rangeFinish) {
     fLastIndex = static_cast<std::int64_t>(pattern.OccurrenceCount) - 1;
     fFinishLimit = pattern.OccurrenceCount == 0 ? pattern.EndDate : rangeFinish;
-    fStartTime = pattern.Start - DateOf(pattern.Start);
-    fFinishOffset = (pattern.Start + pattern.Duration) - DateOf(pattern.Start);
+    if (IsCalendarDateTime(pattern.Start) && std::isfinite(pattern.Duration) &&
+        std::fabs(pattern.Duration) < kMaxDayNumber - kMinDayNumber) {
+        fStartMs = DateTimeToMilliseconds(TimeOf(pattern.Start));
+        fFinishMs = fStartMs + std::llround(pattern.Duration * kMillisecondsPerDay);
+    } else {
+        fStartMs = fFinishMs = 0;
+    }
     Restart();
 }
 
@@ -59,18 +64,24 @@ void TSchedulerOccurrenceCalculator::Restart() {
     fIndex = -1;
     fDay = fRule.StartDay();
     fOccurrenceStart = fPattern.Start;
-    fOccurrenceFinish = fPattern.Start + fPattern.Duration;
+    fOccurrenceFinish = IncDateTime(fPattern.Start, fPattern.Duration);
     fAtStart = true;
     fHasPending = false;
     fDayUnknown = false;
 }
 
+void TSchedulerOccurrenceCalculator::SetTimes(std::int64_t day) const {
+    // Computed from the pattern each time, so no rounding piles up along a long series, and
+    // in the one canonical form, so a finish equals the same minute typed as a period end.
+    const std::int64_t midnight = day * static_cast<std::int64_t>(kMillisecondsPerDay);
+    fOccurrenceStart = MillisecondsToDateTime(midnight + fStartMs);
+    fOccurrenceFinish = MillisecondsToDateTime(midnight + fFinishMs);
+}
+
 void TSchedulerOccurrenceCalculator::SetCurrent(std::int64_t index, std::int64_t day) {
     fIndex = static_cast<int>(index);
     fDay = day;
-    // Computed from the pattern each time, so no rounding piles up along a long series.
-    fOccurrenceStart = fStartTime + static_cast<double>(day);
-    fOccurrenceFinish = fFinishOffset + static_cast<double>(day);
+    SetTimes(day);
     fAtStart = false;
     fHasPending = false;
     fDayUnknown = false;
@@ -81,8 +92,7 @@ void TSchedulerOccurrenceCalculator::FindCurrentDay() const {
     if (!fRule.DateOfIndex(fIndex, day))
         return;
     fDay = day;
-    fOccurrenceStart = fStartTime + static_cast<double>(day);
-    fOccurrenceFinish = fFinishOffset + static_cast<double>(day);
+    SetTimes(day);
     fDayUnknown = false;
 }
 

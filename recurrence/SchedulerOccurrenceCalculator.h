@@ -72,6 +72,7 @@ private:
     static TOccurrencePattern PatternOf(const TSchedulerEvent* event);
     bool MayContinue() const;
     void SetCurrent(std::int64_t index, std::int64_t day);
+    void SetTimes(std::int64_t day) const;
     void Materialize() const {
         if (fDayUnknown)
             FindCurrentDay();
@@ -89,9 +90,10 @@ private:
     // end (also ends by the finish limit, which is then the range finish).
     std::int64_t fLastIndex;
     TDateTime fFinishLimit;
-    // Every occurrence keeps the pattern's time of day and duration.
-    TDateTime fStartTime;
-    TDateTime fFinishOffset;
+    // Every occurrence keeps the pattern's time of day and duration: its start and finish
+    // in milliseconds from the occurrence day's midnight.
+    std::int64_t fStartMs;
+    std::int64_t fFinishMs;
 
     // The current occurrence. After a seek its day is looked up only when asked for: stepping
     // on needs just the index and the fact that the day lies before the seek day.

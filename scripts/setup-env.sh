@@ -27,6 +27,16 @@ pb_install_packages() {
     fi
 }
 
+# The tests run number conversions under a locale with a comma as decimal separator; made
+# from the locales package's sources when the system lacks it.
+pb_make_test_locale() {
+    locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null ||
+        echo "note: de_DE.UTF-8 could not be made; the comma-decimal test will be skipped"
+}
+
 # pb_configure BUILD_DIR [cmake args...]: configures once; later calls reuse the cache so
 # builds stay incremental.
 pb_configure() {

@@ -28,4 +28,14 @@ enum TVariantTag : std::uint8_t {
 // writer never produces what the reader would refuse).
 inline constexpr int kMaxVariantListDepth = 32;
 
+// The reader's bounds on what a file may make it build. A count the bytes could satisfy can
+// still cost far more memory than it took on disk (an empty row is one byte on disk and an
+// event in memory), so counts are held to these as well as to the bytes present.
+//
+// Rows of one data file: each becomes an event.
+inline constexpr std::int32_t kMaxDataFileRows = 4'000'000;
+// Elements of all the lists inside one variant together (a stored resource list holds a
+// handful).
+inline constexpr std::int32_t kMaxVariantListElements = 65'536;
+
 }  // namespace pb

@@ -108,7 +108,27 @@ std::string TReader::ReadString() {
 }
 
 TValue TReader::ReadVariant() {
+    listElements_.clear();
+    elementsLeft_ = kMaxVariantListElements;
     return ReadVariantAt(0);
+}
+
+TValue TReader::ReadList(int depth) {
+    if (depth >= kMaxVariantListDepth)
+        throw EReadError();
+    const std::int32_t count = ReadListCount();
+    if (count > elementsLeft_)
+        throw EReadError();
+    elementsLeft_ -= count;
+    const std::size_t first = listElements_.size();
+    for (std::int32_t i = 0; i < count; ++i) {
+        TValue item = ReadVariantAt(depth + 1);
+        listElements_.push_back(std::move(item));
+    }
+    TValueList items(std::make_move_iterator(listElements_.begin() + first),
+                     std::make_move_iterator(listElements_.end()));
+    listElements_.resize(first);
+    return TValue(std::move(items));
 }
 
 std::int32_t TReader::ReadListCount() {
@@ -137,16 +157,8 @@ TValue TReader::ReadVariantAt(int depth) {
     switch (tag) {
         case vtNull:
             return TValue::Null();
-        case vtList: {
-            if (depth >= kMaxVariantListDepth)
-                throw EReadError();
-            std::int32_t count = ReadListCount();
-            TValueList items;
-            items.reserve(static_cast<std::size_t>(count));
-            for (std::int32_t i = 0; i < count; ++i)
-                items.push_back(ReadVariantAt(depth + 1));
-            return TValue(std::move(items));
-        }
+        case vtList:
+            return ReadList(depth);
         case vtInt8:
             return TValue(static_cast<std::int8_t>(ReadByte()));
         case vtInt16: {

@@ -47,8 +47,9 @@ public:
     std::string ReadString();
     // As ReadString, into an existing string (keeps its capacity).
     void ReadString(std::string& out);
-    // One tagged variant; an invalid tag, a negative length or count, or lists nested
-    // deeper than kMaxVariantListDepth are EReadError.
+    // One tagged variant; an invalid tag, a negative length or count, lists nested deeper
+    // than kMaxVariantListDepth or holding more than kMaxVariantListElements elements in
+    // all are EReadError.
     TValue ReadVariant();
     void Read(void* buffer, std::size_t count);
 
@@ -73,6 +74,7 @@ private:
     void Refill(std::size_t count);
     TValue ReadVariantAt(int depth);
     std::int32_t ReadListCount();
+    TValue ReadList(int depth);
 
     TStream& stream_;
     const std::uint8_t* cur_ = nullptr;
@@ -80,6 +82,11 @@ private:
     std::int64_t streamLeft_ = 0;               // bytes still in the stream beyond the buffer
     const std::uint8_t* memoryBase_ = nullptr;  // set when parsing the stream in place
     std::vector<std::uint8_t> buffer_;
+    // The elements of the lists being read, innermost last: each list takes its elements
+    // from the end once complete, so memory follows the elements actually read, not the
+    // counts the data claims.
+    std::vector<TValue> listElements_;
+    std::int32_t elementsLeft_ = 0;  // of the variant being read
 };
 
 }  // namespace pb

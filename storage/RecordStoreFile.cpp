@@ -1,9 +1,11 @@
 #include "storage/RecordStoreFile.h"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
 #include "common/Errors.h"
+#include "storage/Filer.h"
 
 namespace pb {
 
@@ -13,6 +15,8 @@ constexpr std::uint8_t kRowWithValues = 0;
 constexpr std::uint8_t kEmptyRow = 1;
 constexpr std::uint8_t kValuePresent = 0;
 constexpr std::uint8_t kValueNull = 1;
+// Rows made before the first doubling: small enough for the fixed allowance.
+constexpr std::int64_t kFirstRowChunk = 4096;
 
 [[noreturn]] void InvalidFormat() {
     throw EInvalidDataControllerOperation(kInvalidStreamFormat);
@@ -156,14 +160,24 @@ void ReadRecords(TSchedulerStorageDataController& records, TReader& reader) {
     std::int32_t rows = reader.ReadInteger();
     if (rows < 0)
         rows = 0;
-    // Every row takes at least its flag byte: a count beyond the data present is refused
-    // before any row is made for it.
+    // Every row takes at least its flag byte: a count beyond the data present, or beyond
+    // the rows a file may hold, is refused before any row is made for it.
+    if (rows > kMaxDataFileRows)
+        throw EReadError();
     reader.CheckRemaining(rows);
-    records.SetRecordCount(rows);
+    // Rows are made as the data arrives, the store doubling as it fills: a count that the
+    // bytes could hold but the rows do not follow costs no more than the rows read.
+    records.Clear();
     std::vector<TColumnView<true>> views(columns);
-    for (int c = 0; c < columns; ++c)
-        views[c] = ViewOf(kinds[c], records.ColumnArrays(c));
+    int made = 0;
     for (int row = 0; row < rows; ++row) {
+        if (row == made) {
+            made = static_cast<int>(std::min<std::int64_t>(
+                rows, std::max<std::int64_t>(kFirstRowChunk, 2 * std::int64_t{made})));
+            records.GrowForLoad(made);
+            for (int c = 0; c < columns; ++c)
+                views[c] = ViewOf(kinds[c], records.ColumnArrays(c));
+        }
         if (reader.ReadByte() != kRowWithValues) {
             records.ClearValueBuffer(row);
             continue;
@@ -172,6 +186,8 @@ void ReadRecords(TSchedulerStorageDataController& records, TReader& reader) {
         for (const auto& view : views)
             ReadCell(reader, view, row);
     }
+    // As if the rows had been appended before their IDs were read.
+    records.RaiseRecordIdCounter(std::int64_t{rows} + 1);
 }
 
 }  // namespace pb

@@ -31,18 +31,24 @@ TValue PackResourceID(const TValue& value) {
     return TValue(std::string(bytes.begin(), bytes.end()));
 }
 
-TValue UnpackResourceID(const TValue& stored) {
+bool IsPackedResourceID(const TValue& stored) {
     if (stored.Kind() != vkString)
-        return stored;
+        return false;
     const std::string& text = stored.StringRef();
     if (text.size() <= 8)
-        return stored;
+        return false;
     std::int32_t marker, length;
     std::memcpy(&marker, text.data(), 4);
     std::memcpy(&length, text.data() + 4, 4);
-    if (marker != kPackedResourceMarker || length < 0 ||
-        static_cast<std::size_t>(length) != text.size())
+    return marker == kPackedResourceMarker && length >= 0 &&
+           static_cast<std::size_t>(length) == text.size();
+}
+
+TValue UnpackResourceID(const TValue& stored) {
+    if (!IsPackedResourceID(stored))
         return stored;
+    const std::string& text = stored.StringRef();
+    // The reader's limits bound what the content can make it allocate.
     try {
         TMemoryStream stream(std::vector<std::uint8_t>(text.begin() + 8, text.end()));
         TReader reader(stream);

@@ -15,5 +15,8 @@ TValue PackResourceID(const TValue& value);
 // A packed string (longer than 8 bytes, marker first, length matching) becomes its list;
 // any other value, and a packed string whose content does not decode, is returned as stored.
 TValue UnpackResourceID(const TValue& stored);
+// Whether the value has the packed form's marker and length (its content may still not
+// decode).
+bool IsPackedResourceID(const TValue& stored);
 
 }  // namespace pb

@@ -141,8 +141,10 @@ void TSchedulerCachedEventList::RebuildVisibleList() {
 
 void TSchedulerCachedEventList::GetDaysWithEvents(TSchedulerDateList& days) const {
     days.Clear();
-    const int first = DayNumber(periodStart_);
-    const int last = DayNumber(periodFinish_);
+    // Only calendar days can be listed: an open period end (an infinite finish) covers
+    // them all and no more, which keeps the day count within an int.
+    const int first = std::max(kMinDayNumber, DayNumber(periodStart_));
+    const int last = std::min(kMaxDayNumber, DayNumber(periodFinish_));
     if (last < first)
         return;
     std::vector<bool> marked(static_cast<std::size_t>(last - first) + 1, false);

@@ -183,7 +183,15 @@ std::int32_t TSchedulerEvent::State() const {
 }
 
 TValue TSchedulerEvent::ResourceID() const {
-    return UnpackResourceID(GetValue(fiResourceID));
+    TValue stored = GetValue(fiResourceID);
+    if (!IsPackedResourceID(stored))
+        return stored;
+    if (!packedResource_ || packedResource_->stored != stored.StringRef()) {
+        TValue decoded = UnpackResourceID(stored);
+        packedResource_ = std::make_unique<TPackedResource>(
+            TPackedResource{stored.StringRef(), std::move(decoded)});
+    }
+    return packedResource_->decoded;
 }
 
 TDateTime TSchedulerEvent::Start() const {
@@ -250,7 +258,7 @@ bool TSchedulerEvent::CacheValid() const {
 }
 
 TDateTime TSchedulerEvent::Duration() const {
-    return TruncToMinute(Finish() - Start());
+    return TruncToMinute(DateTimeSpan(Start(), Finish()));
 }
 
 bool TSchedulerEvent::IsRecurring() const {
@@ -287,7 +295,7 @@ void TSchedulerEvent::SetStart(TDateTime value) {
     cachedStart_ = start;
     cachedStartDay_ = DayNumber(start);
     SetValue(fiStart, TValue::Date(TimeBias() + start));
-    SetReminderDate(start - ReminderMinutesBeforeStart() / kMinutesPerDay);
+    SetReminderDate(IncDateTime(start, -ReminderMinutesBeforeStart() / kMinutesPerDay));
 }
 
 void TSchedulerEvent::SetFinish(TDateTime value) {
@@ -299,7 +307,7 @@ void TSchedulerEvent::SetFinish(TDateTime value) {
 }
 
 void TSchedulerEvent::SetDuration(TDateTime duration) {
-    SetFinish(Start() + duration);
+    SetFinish(IncDateTime(Start(), duration));
 }
 
 void TSchedulerEvent::MoveTo(TDateTime start) {
@@ -315,7 +323,7 @@ void TSchedulerEvent::SetReminderDate(TDateTime value) {
 
 void TSchedulerEvent::SetReminderMinutesBeforeStart(std::int32_t minutes) {
     if (minutes != ReminderMinutesBeforeStart())
-        SetReminderDate(Start() - minutes / kMinutesPerDay);
+        SetReminderDate(IncDateTime(Start(), -minutes / kMinutesPerDay));
     SetValue(fiReminderMinutesBeforeStart, TValue(minutes));
 }
 
@@ -334,12 +342,12 @@ void TSchedulerEvent::SetAllDayEvent(bool on) {
     if (on) {
         SetStart(DateOf(Start()));
         if (Start() >= DateOf(Finish()))
-            SetFinish(Start() + 1);
+            SetFinish(IncDateTime(Start(), 1));
         else
             SetFinish(DateOf(Finish()));
     } else {
-        SetStart(DateOf(Start()) + 1.0 / 3);
-        SetFinish(DateOf(Finish()) + 1.0 / 3 + 1.0 / 48);
+        SetStart(IncDateTime(DateOf(Start()), 1.0 / 3));
+        SetFinish(IncDateTime(DateOf(Finish()), 1.0 / 3 + 1.0 / 48));
     }
 }
 

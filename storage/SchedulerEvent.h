@@ -195,6 +195,14 @@ protected:
     mutable TDateTime cachedStart_ = 0;
     mutable TDateTime cachedFinish_ = 0;
     TValue cachedID_;
+    // The stored packed ResourceID last decoded and what it decoded to: decoded once, not on
+    // every read (a query with a resource reads it for every event). Made only for events
+    // that hold a packed value.
+    struct TPackedResource {
+        std::string stored;
+        TValue decoded;
+    };
+    mutable std::unique_ptr<TPackedResource> packedResource_;
 
 private:
     friend class TSchedulerStorage;

@@ -91,9 +91,10 @@ bool TSchedulerFilteredEventList::Accepted(TSchedulerEvent& event) const {
 
 bool TSchedulerFilteredEventList::SingleTimesPass(const TSchedulerEvent& event) const {
     if (reminderMode_)
-        return event.Reminder() && event.ReminderDate() <= periodFinish_;
+        return event.Reminder() && TimeLine(event.ReminderDate()) <= TimeLine(periodFinish_);
     // Both ends inclusive: an event that finishes exactly at the period start is listed.
-    return event.Start() <= periodFinish_ && event.Finish() >= periodStart_;
+    return TimeLine(event.Start()) <= TimeLine(periodFinish_) &&
+           TimeLine(event.Finish()) >= TimeLine(periodStart_);
 }
 
 void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue& resource) {
@@ -124,8 +125,9 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
     if (reminderMode_) {
         // RemindAfter is a whole day: an occurrence starting at that day's midnight was
         // dismissed with the rest of that day.
-        if (!pattern.Reminder() || !(start > pattern.RecurrenceInfo().RemindAfter()) ||
-            !(start < periodFinish_)) {
+        if (!pattern.Reminder() ||
+            !(TimeLine(start) > TimeLine(pattern.RecurrenceInfo().RemindAfter())) ||
+            !(TimeLine(start) < TimeLine(periodFinish_))) {
             return;
         }
         // Of the occurrences before today only the latest stays a candidate.
@@ -133,7 +135,8 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
             RemoveCopy(lastAdded);
             lastAdded = nullptr;
         }
-    } else if (!(start <= periodFinish_ && finish >= periodStart_)) {
+    } else if (!(TimeLine(start) <= TimeLine(periodFinish_) &&
+                 TimeLine(finish) >= TimeLine(periodStart_))) {
         return;
     }
     TSchedulerControlEvent* copy = CreateCopy(pattern);
@@ -241,7 +244,8 @@ void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TVal
     while (calc.GetNextOccurrence()) {
         const TDateTime start = calc.OccurrenceStart();
         // Later occurrences start later still: none of them can be listed.
-        if (reminderMode_ ? !(start < periodFinish_) : start > periodFinish_)
+        if (reminderMode_ ? !(TimeLine(start) < TimeLine(periodFinish_))
+                          : TimeLine(start) > TimeLine(periodFinish_))
             break;
         const std::int64_t k = calc.OccurrenceIndex();
         for (; cursor < exceptions_.size() && exceptions_[cursor].first < k; ++cursor)

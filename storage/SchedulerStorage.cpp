@@ -286,6 +286,12 @@ void TSchedulerStorage::BindEventsToRows() {
     const int rowCount = dataController_.RecordCount();
     const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
     std::vector<TSchedulerEvent*> rebuilt(rowCount, nullptr);
+    // Rows sharing one ID take the old events of that ID in order, so the ones left of a run
+    // of equal IDs are always its tail: where that tail begins is kept at the run's first
+    // entry, and no row walks past the entries taken before it.
+    std::vector<std::size_t> runNext(old.size());
+    for (std::size_t i = 0; i < old.size(); ++i)
+        runNext[i] = i;
     std::size_t cursor = 0;
     for (int row = 0; row < rowCount; ++row) {
         std::int32_t id = rowIds[row];
@@ -300,11 +306,12 @@ void TSchedulerStorage::BindEventsToRows() {
                 old.begin());
         }
         TSchedulerEvent* event = nullptr;
-        for (; position < old.size() && old[position].first == id; ++position) {
-            if (old[position].second) {
-                event = old[position].second;
-                old[position].second = nullptr;
-                break;
+        if (position < old.size() && old[position].first == id) {
+            std::size_t& next = runNext[position];
+            if (next < old.size() && old[next].first == id) {
+                event = old[next].second;
+                old[next].second = nullptr;
+                ++next;
             }
         }
         if (event)
@@ -450,6 +457,9 @@ void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
     TStorageUpdateGuard update(*this);
     if (event.recordIndex_ != -1 || !IsPending(event))
         return;
+    // Refused before anyone hears of the insert: the event stays pending, nothing changed.
+    if (!dataController_.HasRecordIdsLeft())
+        throw EInvalidDataControllerOperation(kNoRecordIdLeft);
     pending_.erase(std::find(pending_.begin(), pending_.end(), &event));
     events_.push_back(&event);
     listMatchesRows_ = false;

@@ -1,5 +1,6 @@
 #include "storage/SchedulerStorageDataController.h"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
@@ -215,8 +216,22 @@ void TSchedulerStorageDataController::RemoveColumn(int column) {
 }
 
 void TSchedulerStorageDataController::TakeId(std::int32_t id) {
-    if (id < INT32_MAX && idCounter_ <= id)
-        idCounter_ = id + 1;
+    RaiseRecordIdCounter(std::int64_t{id} + 1);
+}
+
+void TSchedulerStorageDataController::RaiseRecordIdCounter(std::int64_t next) {
+    if (idCounter_ < next)
+        idCounter_ = next;
+}
+
+bool TSchedulerStorageDataController::HasRecordIdsLeft(std::int64_t count) const {
+    return count <= 0 || idCounter_ + (count - 1) <= INT32_MAX;
+}
+
+std::int32_t TSchedulerStorageDataController::NewId() const {
+    if (!HasRecordIdsLeft())
+        throw EInvalidDataControllerOperation(kNoRecordIdLeft);
+    return static_cast<std::int32_t>(idCounter_);
 }
 
 void TSchedulerStorageDataController::ResetCounterIfEmpty() {
@@ -235,7 +250,7 @@ int TSchedulerStorageDataController::AppendRow(std::int32_t id, bool withBuffer)
 }
 
 int TSchedulerStorageDataController::AppendRecord() {
-    std::int32_t id = idCounter_;
+    std::int32_t id = NewId();
     int row = AppendRow(id, true);
     TakeId(id);
     return row;
@@ -259,14 +274,16 @@ void TSchedulerStorageDataController::SetRecordCount(int n) {
         return;
     if (target > ids_.size()) {
         std::size_t old = ids_.size();
+        if (!HasRecordIdsLeft(static_cast<std::int64_t>(target - old)))
+            throw EInvalidDataControllerOperation(kNoRecordIdLeft);
         ids_.reserve(target);
         hasBuffer_.reserve(target);
         for (auto& column : columns_)
             column->Resize(target);
         for (std::size_t i = old; i < target; ++i) {
-            ids_.push_back(idCounter_);
+            ids_.push_back(static_cast<std::int32_t>(idCounter_));
             hasBuffer_.push_back(1);
-            TakeId(idCounter_);
+            ++idCounter_;
         }
     } else {
         for (auto& column : columns_)
@@ -275,6 +292,17 @@ void TSchedulerStorageDataController::SetRecordCount(int n) {
         hasBuffer_.resize(target);
         ResetCounterIfEmpty();
     }
+    Changed();
+}
+
+void TSchedulerStorageDataController::GrowForLoad(int n) {
+    const auto target = static_cast<std::size_t>(std::max(n, 0));
+    if (target <= ids_.size())
+        return;
+    for (auto& column : columns_)
+        column->Resize(target);
+    ids_.resize(target, 0);
+    hasBuffer_.resize(target, 1);
     Changed();
 }
 
@@ -377,9 +405,10 @@ void TSchedulerStorageDataController::SetValue(int row, int column, const TValue
     CheckColumn(column);
     TValue normalized = types_[column]->Normalize(value);
     if (!hasBuffer_[row]) {
+        const std::int32_t id = NewId();
         hasBuffer_[row] = 1;
-        ids_[row] = idCounter_;
-        TakeId(idCounter_);
+        ids_[row] = id;
+        TakeId(id);
     }
     columns_[column]->Set(row, normalized);
     Changed();

@@ -8,7 +8,10 @@
 // Record IDs. A counter starts at 1. AppendRecord and the rows added by SetRecordCount take
 // the counter's value and move it up by one. When the store becomes empty (last row deleted,
 // Clear, SetRecordCount(0)) the counter returns to 1. SetRecordId and AppendLoadedRecord keep
-// the given ID and raise the counter to ID + 1 when it is not above that already.
+// the given ID and raise the counter to ID + 1 when it is not above that already. Once the
+// counter has passed the largest ID, a row that needs a new ID is refused with
+// EInvalidDataControllerOperation(kNoRecordIdLeft) and nothing changes: an ID is never
+// handed out twice.
 //
 // Columns hold values of their value type: a value written to a column is converted to the
 // column's kind (TValueType::Normalize), so a value that cannot be converted raises
@@ -64,13 +67,21 @@ public:
     // Grows (appending rows as AppendRecord does) or shrinks (dropping the last rows) the
     // store to n rows; a negative n counts as 0.
     void SetRecordCount(int n);
+    // Grows the store to n rows with value buffers and record ID 0, the counter unmoved:
+    // rows about to be filled from a file, which bring their own IDs.
+    void GrowForLoad(int n);
+    // Raises the counter to `next` when it is below it.
+    void RaiseRecordIdCounter(std::int64_t next);
     // Deletes the rows at the given indexes, which must be sorted ascending and unique; all
     // are checked before any row goes.
     void DeleteRecords(const std::vector<int>& sortedRows);
     // Removes every row; record IDs restart at 1.
     void Clear() { SetRecordCount(0); }
 
-    std::int32_t RecordIdCounter() const { return idCounter_; }
+    // The next record ID; above the largest ID once every ID has been given.
+    std::int64_t RecordIdCounter() const { return idCounter_; }
+    // Whether `count` more rows can get a new record ID.
+    bool HasRecordIdsLeft(std::int64_t count = 1) const;
     // Every row's record ID in row order (0 for an empty row), for scans over all rows.
     const std::vector<std::int32_t>& RecordIds() const { return ids_; }
     // Direct read access to an integer column's values and Null flags (one per row), for
@@ -125,7 +136,7 @@ private:
     std::vector<const TValueType*> types_;
     std::vector<std::int32_t> ids_;
     std::vector<std::uint8_t> hasBuffer_;
-    std::int32_t idCounter_ = 1;
+    std::int64_t idCounter_ = 1;
     int updateLevel_ = 0;
     bool changed_ = false;
 
@@ -133,6 +144,7 @@ private:
     void CheckColumn(int column) const;
     void Changed();
     void TakeId(std::int32_t id);
+    std::int32_t NewId() const;
     int AppendRow(std::int32_t id, bool withBuffer);
     void ResetCounterIfEmpty();
 };

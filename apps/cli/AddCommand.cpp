@@ -80,7 +80,7 @@ TAddRequest ReadRequest(const TCommandLine& args) {
         r.Finish = ParseCliDate(*finish, "finish");
     if (auto duration = args.Value("duration"))
         r.DurationMinutes = ParseCliInteger(*duration, "duration", 0, 100LL * 366 * 1440);
-    if (r.Finish && r.Finish->Value < r.Start.Value)
+    if (r.Finish && TimeLine(r.Finish->Value) < TimeLine(r.Start.Value))
         throw EUsageError("--finish lies before --start");
     r.AllDay = args.Has("all-day");
     r.Location = args.Value("location");
@@ -96,6 +96,20 @@ TAddRequest ReadRequest(const TCommandLine& args) {
     r.NoReminder = args.Has("no-reminder");
     r.Repeat = args.Value("repeat");
     return r;
+}
+
+// A time outside the calendar could be stored but never shown, listed or reminded of.
+void RequireCalendarTime(TDateTime value, const char* what) {
+    if (!IsCalendarDateTime(value))
+        throw ECommandError(std::string("the event's ") + what +
+                            " would lie outside the years 1 to 9999");
+}
+
+void RequireCalendarTimes(const TSchedulerEvent& event) {
+    RequireCalendarTime(event.Start(), "start");
+    RequireCalendarTime(event.Finish(), "finish");
+    if (event.Reminder())
+        RequireCalendarTime(event.ReminderDate(), "reminder time");
 }
 
 std::string ShortMonthsText(std::int32_t day) {
@@ -133,16 +147,17 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
     TSchedulerStorage& storage = session.Storage();
     TSchedulerEvent* event = storage.CreateEvent();
     // The program's new event keeps its default length when none is asked for.
-    TDateTime defaultLength = event->Finish() - event->Start();
+    TDateTime defaultLength = DateTimeSpan(event->Start(), event->Finish());
     try {
         event->SetCaption(request.Caption);
         event->SetStart(request.Start.Value);
         if (request.Finish)
             event->SetFinish(request.Finish->Value);
         else if (request.DurationMinutes)
-            event->SetFinish(event->Start() + *request.DurationMinutes / kMinutesPerDay);
+            event->SetFinish(
+                IncDateTime(event->Start(), *request.DurationMinutes / kMinutesPerDay));
         else
-            event->SetFinish(event->Start() + defaultLength);
+            event->SetFinish(IncDateTime(event->Start(), defaultLength));
         if (request.AllDay)
             event->SetAllDayEvent(true);
         if (request.Location)
@@ -176,6 +191,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
             event->SetReminderMinutesBeforeStart(
                 static_cast<std::int32_t>(*request.ReminderMinutes));
         }
+        RequireCalendarTimes(*event);
         event->Post();
     } catch (...) {
         // Not posted: the event leaves the storage, and nothing is saved.

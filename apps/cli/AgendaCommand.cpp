@@ -6,6 +6,7 @@
 #include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/EventOutput.h"
+#include "apps/cli/StreamedEventList.h"
 #include "apps/cli/WeekStart.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerFilteredEventList.h"
@@ -23,34 +24,34 @@ int RunAgenda(const TCommandLine& args, TCliEnvironment& env) {
     // A date alone means its whole day: from its midnight, or to just before the next one.
     TDateTime today = DateOf(env.Clock.Now());
     TDateTime from = today;
-    TDateTime to = today + kEndOfDay;
+    TDateTime to = IncDateTime(today, kEndOfDay);
     if (auto text = args.Value("from")) {
         TCliDate date = ParseCliDate(*text, "from");
         from = date.Value;
         if (!args.Has("to"))
-            to = DateOf(date.Value) + kEndOfDay;
+            to = IncDateTime(DateOf(date.Value), kEndOfDay);
     }
     if (auto text = args.Value("to")) {
         TCliDate date = ParseCliDate(*text, "to");
-        to = date.HasTime ? date.Value : date.Value + kEndOfDay;
+        to = date.HasTime ? date.Value : IncDateTime(date.Value, kEndOfDay);
     }
-    if (to < from)
+    if (TimeLine(to) < TimeLine(from))
         throw EUsageError("--to lies before --from");
 
     TCliSession session(env.Clock, nullptr, ChooseWeekStart(args.Value(kWeekStartOption)));
     session.Load(fileName);
-    TSchedulerFilteredEventList list;
-    session.Storage().GetEvents(list, from, to);
-
+    // Written as the storage lists them: a period of centuries holds millions of
+    // occurrences, which need never be in memory together.
     if (args.Has("json")) {
         TJsonWriter json(env.Out);
         json.BeginArray();
-        for (int i = 0; i < list.Count(); ++i)
-            WriteEventJson(json, *list.Items(i));
+        TStreamedEventList list([&](TSchedulerControlEvent& e) { WriteEventJson(json, e); });
+        session.Storage().GetEvents(list, from, to);
         json.EndArray();
     } else {
-        for (int i = 0; i < list.Count(); ++i)
-            env.Out << EventLine(*list.Items(i)) << '\n';
+        TStreamedEventList list(
+            [&](TSchedulerControlEvent& e) { env.Out << EventLine(e) << '\n'; });
+        session.Storage().GetEvents(list, from, to);
     }
     return 0;
 }

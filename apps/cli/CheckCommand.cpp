@@ -1,4 +1,5 @@
 // check FILE: does the file load, and what does it hold.
+#include <algorithm>
 #include <ostream>
 
 #include "apps/cli/CliCommand.h"
@@ -25,6 +26,28 @@ const char* StatusText(TRecurrencePatternStatus status) {
             return "duration too long";
     }
     return "unknown";
+}
+
+// One line per record ID that more than one row holds: deleting or editing by such an ID
+// reaches only one of them. Empty rows hold no ID.
+std::vector<std::string> DuplicateIds(const TSchedulerStorageDataController& records) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(records.RecordIds().size());
+    for (int row = 0; row < records.RecordCount(); ++row)
+        if (records.HasValueBuffer(row))
+            ids.push_back(records.RecordId(row));
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < ids.size();) {
+        std::size_t j = i;
+        while (j < ids.size() && ids[j] == ids[i])
+            ++j;
+        if (j - i > 1)
+            lines.push_back("ID " + std::to_string(ids[i]) + ": held by " + std::to_string(j - i) +
+                            " events");
+        i = j;
+    }
+    return lines;
 }
 
 int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
@@ -70,6 +93,10 @@ int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
         env.Out << "events with unreadable values: " << unreadable << '\n';
     for (const auto& [what, count] : suspicion.Kinds())
         env.Out << what << ": " << count << '\n';
+    const std::vector<std::string> duplicates = DuplicateIds(storage.DataController());
+    if (!duplicates.empty())
+        env.Out << "IDs held by more than one event: " << duplicates.size() << '\n';
+    problems.insert(problems.end(), duplicates.begin(), duplicates.end());
     for (const std::string& problem : problems)
         env.Out << problem << '\n';
     if (suspicion.Any()) {
@@ -89,7 +116,8 @@ const TCliCommand& CheckCommand() {
         "load a data file and count what it holds",
         "Loads FILE and prints the number of events, series, exceptions, exceptions\n"
         "whose series is missing, and series whose pattern fails the pattern check\n"
-        "(invalid, or occurrences that overlap), then one line for each of those.\n"
+        "(invalid, or occurrences that overlap), and IDs held by more than one event,\n"
+        "then one line for each of those.\n"
         "A file that loads but holds what Pocketbell never writes (empty rows, record\n"
         "IDs of 0 or less, duplicate record IDs, bytes after the last row) looks\n"
         "damaged: each of these kinds is listed with its count.\n"

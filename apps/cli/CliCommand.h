@@ -32,6 +32,9 @@ struct TCliCommand {
     int (*Run)(const TCommandLine& args, TCliEnvironment& env);
 };
 
+// A line of the list of commands: the name in a column of its own, then the summary.
+std::string OverviewLine(const std::string& name, const std::string& summary);
+
 // Every command, in the order the help lists them.
 const std::vector<TCliCommand>& CliCommands();
 

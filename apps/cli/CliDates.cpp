@@ -85,7 +85,7 @@ long long ParseCliInteger(const std::string& text, const std::string& option, lo
 }
 
 bool HasCalendarDate(TDateTime value) {
-    return std::isfinite(value) && value >= kMinDayNumber && value < kMaxDayNumber + 1.0;
+    return IsCalendarDateTime(value);
 }
 
 std::optional<std::string> IsoDate(TDateTime value) {

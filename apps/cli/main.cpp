@@ -18,8 +18,7 @@ void PrintOverview(std::ostream& out) {
            "Reads and changes Pocketbell's data files. Dates are local time, written\n"
            "YYYY-MM-DD or \"YYYY-MM-DD HH:MM\".\n\nCommands:\n";
     for (const TCliCommand& command : CliCommands()) {
-        std::string name = command.Name;
-        out << "  " << name << std::string(10 - name.size(), ' ') << command.Summary << '\n';
+        out << OverviewLine(command.Name, command.Summary) << '\n';
     }
     out << "\nRun 'pocketbell-cli COMMAND --help' for the arguments of one command.\n"
            "Exit codes: 0 done, 1 failed, 2 wrong command line, 3 Pocketbell runs and\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 #include "common/Days.h"
 #include "common/Errors.h"
@@ -100,6 +101,66 @@ TEST(DateTime, DateOfAndTimeOfSplitADateTime) {
     EXPECT_NEAR(TimeOf(t), 18.5 / 24, 1e-9);
     EXPECT_EQ(DayNumber(-0.5), 0);  // truncation toward zero
     EXPECT_DOUBLE_EQ(DateOf(-1.25), -1.0);
+}
+
+}  // namespace
+}  // namespace pb
+
+namespace pb {
+namespace {
+
+// Every date from year 1 to 9999, at a time of day that varies with the day: encoding,
+// decoding and the time line agree, whatever the sign of the day count.
+TEST(DateTime, EveryDateAndTimeRoundTripsFromYear1To9999) {
+    int failures = 0;
+    std::int64_t previous = INT64_MIN;
+    for (int dayNumber = kMinDayNumber; dayNumber <= kMaxDayNumber; ++dayNumber) {
+        int y, m, d;
+        DecodeDate(dayNumber, y, m, d);
+        const int minuteOfDay =
+            static_cast<int>((static_cast<long long>(dayNumber) * 7919) % 1440 + 1440) % 1440;
+        const TDateTime value = EncodeDateTime(y, m, d, minuteOfDay / 60, minuteOfDay % 60);
+        int h, n, s, ms, y2, m2, d2;
+        DecodeTime(value, h, n, s, ms);
+        const bool ok = DayNumber(value) == dayNumber &&
+                        TryDecodeDate(DayNumber(value), y2, m2, d2) && y2 == y && m2 == m &&
+                        d2 == d && h * 60 + n == minuteOfDay && s == 0 && ms == 0 &&
+                        TruncToMinute(value) == value && RoundToMillisecond(value) == value &&
+                        IsCalendarDateTime(value);
+        const std::int64_t line = DateTimeToMilliseconds(value);
+        if (!ok || line <= previous || MillisecondsToDateTime(line) != value ||
+            line != (std::int64_t{dayNumber} * 1440 + minuteOfDay) * 60000)
+            ++failures;
+        previous = line;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(DateTime, TimeLineArithmeticBeforeAndAcrossDayZero) {
+    const TDateTime before = EncodeDateTime(1899, 12, 29, 10, 0);
+    EXPECT_DOUBLE_EQ(before, -1 - 10.0 / 24);
+    EXPECT_EQ(IncDateTime(before, 30 / kMinutesPerDay), EncodeDateTime(1899, 12, 29, 10, 30));
+    EXPECT_EQ(IncDateTime(before, 1), EncodeDateTime(1899, 12, 30, 10, 0));
+    EXPECT_EQ(IncDateTime(EncodeDateTime(1899, 12, 29, 23, 30), 45 / kMinutesPerDay),
+              EncodeDateTime(1899, 12, 30, 0, 15));
+    EXPECT_EQ(IncDateTime(EncodeDateTime(1899, 12, 30, 0, 15), -45 / kMinutesPerDay),
+              EncodeDateTime(1899, 12, 29, 23, 30));
+    EXPECT_DOUBLE_EQ(DateTimeSpan(before, EncodeDateTime(1899, 12, 31, 9, 0)), 2 - 1.0 / 24);
+    EXPECT_LT(TimeLine(before), TimeLine(EncodeDateTime(1899, 12, 29, 11, 0)));
+    EXPECT_NEAR(TimeOf(before), 10.0 / 24, 1e-12);
+    // A span between -1 and 0 keeps its sign.
+    EXPECT_DOUBLE_EQ(TruncToMinute(-0.25), -0.25);
+}
+
+TEST(DateTime, CalendarDateTimesEndAtYears1And9999) {
+    EXPECT_TRUE(IsCalendarDateTime(EncodeDateTime(1, 1, 1)));
+    EXPECT_TRUE(IsCalendarDateTime(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)));
+    EXPECT_FALSE(
+        IsCalendarDateTime(IncDateTime(EncodeDateTime(9999, 12, 31, 23, 59), 5 / kMinutesPerDay)));
+    EXPECT_FALSE(
+        IsCalendarDateTime(IncDateTime(EncodeDateTime(1, 1, 1, 0, 5), -15 / kMinutesPerDay)));
+    EXPECT_FALSE(IsCalendarDateTime(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(IsCalendarDateTime(std::numeric_limits<double>::quiet_NaN()));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <string>
 
 #include "common/Errors.h"
 
@@ -70,6 +73,46 @@ TEST(Value, Utf16RoundTripKeepsEveryCharacter) {
     EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
     // An invalid UTF-8 byte becomes a replacement character instead of being dropped.
     EXPECT_EQ(Utf8ToUtf16("a\xff"), std::u16string(u"a\uFFFD"));
+}
+
+}  // namespace
+}  // namespace pb
+
+namespace pb {
+namespace {
+
+// Sets the process's numeric locale for the scope, as a window program does from the
+// user's environment at start.
+class TNumericLocale {
+public:
+    explicit TNumericLocale(const char* name) {
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~TNumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    bool Ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+TEST(Value, NumbersAsTextIgnoreACommaDecimalLocale) {
+    TNumericLocale locale("de_DE.UTF-8");
+    if (!locale.Ok())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/setup-env.sh makes it)";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+    ASSERT_STREQ(probe, "2,5") << "the locale must really use a comma";
+    EXPECT_EQ(TValue(2.5).AsString(), "2.5");
+    EXPECT_EQ(TValue::Date(46000.75).AsString(), "46000.75");
+    EXPECT_EQ(TValue(1e20).AsString(), "1e+20");
+    EXPECT_DOUBLE_EQ(TValue("2.5").AsDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(TValue("+2.5").AsDouble(), 2.5);
+    EXPECT_EQ(TValue("2.5").AsInteger(), 2);  // banker's rounding
+    EXPECT_THROW(TValue("2,5").AsDouble(), EConvertError);
+    EXPECT_THROW(TValue("+-2").AsDouble(), EConvertError);
+    EXPECT_THROW(TValue("").AsDouble(), EConvertError);
 }
 
 }  // namespace

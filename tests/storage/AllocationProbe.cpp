@@ -1,18 +1,36 @@
 #include "AllocationProbe.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
 namespace {
 thread_local int probes = 0;
 thread_local std::size_t largest = 0;
+// Bytes held through operator new by this thread (frees of blocks another thread made may
+// take it below zero, which only makes the peak above the start smaller than it is not).
+thread_local long long held = 0;
+thread_local long long peak = 0;
+thread_local long long heldAtStart = 0;
 }  // namespace
 
 namespace {
 void* Allocate(std::size_t size) noexcept {
     if (probes > 0 && size > largest)
         largest = size;
-    return std::malloc(size ? size : 1);
+    void* p = std::malloc(size ? size : 1);
+    if (p) {
+        held += static_cast<long long>(malloc_usable_size(p));
+        if (held > peak)
+            peak = held;
+    }
+    return p;
+}
+void Release(void* p) noexcept {
+    if (p)
+        held -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
 }
 }  // namespace
 
@@ -35,35 +53,40 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return Allocate(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Release(p);
 }
 
 namespace pb::test {
 
 TAllocationProbe::TAllocationProbe() {
-    if (probes++ == 0)
+    if (probes++ == 0) {
         largest = 0;
+        heldAtStart = peak = held;
+    }
 }
 TAllocationProbe::~TAllocationProbe() {
     --probes;
 }
 std::size_t TAllocationProbe::LargestRequest() const {
     return largest;
+}
+std::size_t TAllocationProbe::PeakBytes() const {
+    return peak > heldAtStart ? static_cast<std::size_t>(peak - heldAtStart) : 0;
 }
 
 }  // namespace pb::test

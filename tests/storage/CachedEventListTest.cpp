@@ -3,6 +3,8 @@
 // with events, conflicts and the focus kept across refills.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -382,6 +384,23 @@ TEST(CachedEventListLifetimeTest, StorageGoingFirstLeavesAnEmptyCache) {
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(cache.Selection().Count(), 0);
     EXPECT_EQ(cache.Storage(), nullptr);
+}
+
+}  // namespace
+}  // namespace pb::test
+
+namespace pb::test {
+namespace {
+
+// An open end (an infinite finish) once made the day count overflow an int.
+TEST_F(CachedEventListTest, DaysWithEventsOfAnOpenPeriod) {
+    Single("one", At(8, 10), At(8, 11));
+    storage.GetEvents(cache, -std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::infinity());
+    TSchedulerDateList days;
+    cache.GetDaysWithEvents(days);
+    ASSERT_EQ(days.Count(), 1);
+    EXPECT_EQ(DayNumber(days.Items(0)), DayNumber(At(8)));
 }
 
 }  // namespace

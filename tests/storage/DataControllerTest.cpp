@@ -136,3 +136,28 @@ TEST_F(DataControllerTest, UpdateBracketReportsOnceWhenRowsChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the largest ID is given, a row that needs a new one is refused and nothing changes:
+// the counter never hands out an ID twice.
+TEST_F(DataControllerTest, TheLastRecordIdIsGivenOnce) {
+    dc.AppendLoadedRecord(2147483646);
+    EXPECT_EQ(dc.AppendRecord(), 1);
+    EXPECT_EQ(dc.RecordId(1), 2147483647);
+    EXPECT_FALSE(dc.HasRecordIdsLeft());
+    const int before = reports;
+    EXPECT_THROW(dc.AppendRecord(), EInvalidDataControllerOperation);
+    EXPECT_THROW(dc.SetRecordCount(3), EInvalidDataControllerOperation);
+    int empty = dc.AppendEmptyRecord();
+    EXPECT_THROW(dc.SetValue(empty, 0, TValue("x")), EInvalidDataControllerOperation);
+    EXPECT_FALSE(dc.HasValueBuffer(empty));
+    EXPECT_EQ(dc.RecordCount(), 3);
+    EXPECT_EQ(reports, before + 1) << "only the empty row was a change";
+    // An emptied store starts again at 1.
+    dc.Clear();
+    EXPECT_EQ(dc.AppendRecord(), 0);
+    EXPECT_EQ(dc.RecordId(0), 1);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AllocationProbe.h"
+#include "DataFileBytes.h"
 #include "FailingStream.h"
 #include "common/Errors.h"
 #include "common/MemoryStream.h"
@@ -104,18 +105,7 @@ TEST_F(DataFileRecordsTest, RowsRoundTripWithNullsAndEmptyRows) {
     EXPECT_EQ(copy.RecordId(2), 0);
 }
 
-Bytes HeaderWithRows(std::int32_t rows) {
-    TSchedulerStorageDataController empty;
-    for (int field = 0; field < kInternalFieldCount; ++field)
-        empty.AddColumn(EventFieldValueType(field));
-    TMemoryStream stream;
-    TWriter writer(stream);
-    WriteRecords(empty, writer);
-    writer.FlushBuffer();
-    Bytes bytes = stream.TakeBytes();
-    std::memcpy(bytes.data() + 414, &rows, 4);
-    return bytes;
-}
+using test::HeaderWithRows;
 
 void AppendRow(Bytes& bytes, std::int32_t id) {
     bytes.push_back(0);

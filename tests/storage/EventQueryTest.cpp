@@ -238,3 +238,86 @@ TEST_F(EventQueryTest, ReminderModeHonoursRemindAfterAndChangedOccurrences) {
 
 }  // namespace
 }  // namespace pb::test
+
+namespace pb::test {
+namespace {
+
+// An occurrence's finish and the same minute typed as a period end must be one double, or
+// the inclusive ends fail in the last bit. Each series' sum of time of day and duration is
+// inexact in binary; the periods start at an occurrence's finish or end at its start.
+TEST_F(EventQueryTest, OccurrencesTouchingAPeriodEndAreListedExactly) {
+    struct Case {
+        const char* name;
+        int hour, minute, durationMinutes;
+        int lastYear;  // occurrences checked up to this year, once a year
+    } cases[] = {
+        {"23:30 + 5 min", 23, 30, 5, 2027},
+        {"18:04 + 2000 min over 100 years", 18, 4, 2000, 2126},
+        {"09:00 + 50 min", 9, 0, 50, 2040},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.Clear();
+        const TDateTime start = EncodeDateTime(2026, 1, 1, c.hour, c.minute);
+        const double duration = c.durationMinutes / kMinutesPerDay;
+        // Every third day: the occurrences never overlap.
+        Series("series", start, duration, [](TRecurrenceData& d) { d.Interval = 3; });
+        int failures = 0, checks = 0;
+        for (int year = 2026; year <= c.lastYear; ++year) {
+            for (int month : {1, 6, 12}) {
+                // The first occurrence of that month, found as the plain walk finds it.
+                const TDateTime from = EncodeDateTime(year, month, 1);
+                storage.GetEvents(list, from, IncDateTime(from, 3));
+                if (list.Count() == 0)
+                    continue;
+                const TDateTime occurrenceStart = list.Items(list.Count() - 1)->Start();
+                int y, m, d, h, n, s, ms;
+                DecodeDate(DayNumber(occurrenceStart), y, m, d);
+                DecodeTime(occurrenceStart, h, n, s, ms);
+                const TDateTime typedStart = EncodeDateTime(y, m, d, h, n);
+                const TDateTime finish = IncDateTime(typedStart, duration);
+                DecodeDate(DayNumber(finish), y, m, d);
+                DecodeTime(finish, h, n, s, ms);
+                const TDateTime typedFinish = EncodeDateTime(y, m, d, h, n);
+                // A period that starts at the occurrence's finish, one that ends at its start.
+                for (auto [a, b] :
+                     {std::pair{typedFinish, typedFinish}, std::pair{typedStart - 1, typedStart}}) {
+                    storage.GetEvents(list, a, b);
+                    ++checks;
+                    bool found = false;
+                    for (int i = 0; i < list.Count(); ++i)
+                        found = found || list.Items(i)->Start() == typedStart;
+                    failures += found ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_GT(checks, 10);
+        EXPECT_EQ(failures, 0) << "of " << checks << " periods touching an occurrence";
+    }
+}
+
+// Before 30 December 1899 the time of day is the fraction's magnitude: a series and a
+// single event there keep their date, time and length, and the inclusive ends hold.
+TEST_F(EventQueryTest, EventsBefore1900KeepTheirTimesAndOrder) {
+    const TDateTime start = EncodeDateTime(1850, 5, 5, 10, 0);
+    Single("single", start, IncDateTime(start, 30 / kMinutesPerDay));
+    Series("series", EncodeDateTime(1850, 5, 1, 23, 30), 5 / kMinutesPerDay,
+           [](TRecurrenceData& d) { d.OccurrenceCount = 10; });
+    TSchedulerEvent& single = storage.Events(0);
+    EXPECT_DOUBLE_EQ(single.Duration(), 30 / kMinutesPerDay);
+    EXPECT_EQ(single.Finish(), EncodeDateTime(1850, 5, 5, 10, 30));
+
+    storage.GetEvents(list, EncodeDateTime(1850, 5, 5, 10, 30), EncodeDateTime(1850, 5, 5, 23, 30));
+    ASSERT_EQ(Captions(), (std::vector<std::string>{"single", "series"}));
+    EXPECT_EQ(list.Items(1)->Start(), EncodeDateTime(1850, 5, 5, 23, 30));
+    EXPECT_EQ(list.Items(1)->Finish(), EncodeDateTime(1850, 5, 5, 23, 35));
+    // A period that starts at 4 May's occurrence's finish lists that occurrence alone.
+    storage.GetEvents(list, EncodeDateTime(1850, 5, 4, 23, 35), EncodeDateTime(1850, 5, 4, 23, 35));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0)->RecurrenceIndex(), 3);
+    storage.GetEvents(list, EncodeDateTime(1850, 5, 5, 10, 31), EncodeDateTime(1850, 5, 5, 23, 29));
+    EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace pb::test

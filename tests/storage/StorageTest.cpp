@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "common/Errors.h"
@@ -447,3 +448,35 @@ TEST_F(StorageTest, CustomFields) {
 }
 
 }  // namespace
+
+namespace pb::test {
+namespace {
+
+// Rows that share one ID each keep an event of their own through a rebuild: every old event
+// is bound to one row and none twice (the binding once walked every earlier row of the ID).
+TEST_F(StorageTest, RowsSharingAnIdKeepOneEventEach) {
+    for (int i = 0; i < 2000; ++i)
+        Add("e" + std::to_string(i));
+    auto& records = storage.DataController();
+    records.BeginUpdate();
+    for (int row = 0; row < records.RecordCount(); ++row)
+        records.SetRecordId(row, 7);
+    records.EndUpdate();
+    std::vector<TSchedulerEvent*> before;
+    for (int i = 0; i < storage.EventCount(); ++i)
+        before.push_back(&storage.Events(i));
+    Add("one more");
+    ASSERT_EQ(storage.EventCount(), 2001);
+    std::set<TSchedulerEvent*> distinct;
+    for (int i = 0; i < storage.EventCount(); ++i) {
+        EXPECT_EQ(storage.Events(i).RecordIndex(), i);
+        distinct.insert(&storage.Events(i));
+    }
+    EXPECT_EQ(distinct.size(), 2001u);
+    for (int i = 0; i < 2000; ++i)
+        EXPECT_EQ(&storage.Events(i), before[i]) << "row " << i << " kept its event";
+    EXPECT_EQ(storage.Events(1999).Caption(), "e1999");
+}
+
+}  // namespace
+}  // namespace pb::test

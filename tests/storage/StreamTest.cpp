@@ -98,6 +98,9 @@ TEST_F(StreamTest, AtomicSaveReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(OtherFiles(path), 0);
 
     // A new file is created too; a symbolic link keeps pointing at the replaced file.
+    auto created = dir_ / "created.dat";
+    SaveFileAtomically(created.string(), [](TStream& s) { s.WriteBuffer("fresh", 5); });
+    EXPECT_EQ(ReadAll(created), "fresh");
     auto link = dir_ / "link.dat";
     fs::create_symlink(path, link);
     SaveFileAtomically(link.string(), [](TStream& s) { s.WriteBuffer("via link", 8); });
@@ -128,6 +131,28 @@ TEST_F(StreamTest, FailedAtomicSaveLeavesTheOldFileUntouched) {
     }
     EXPECT_FALSE(called);
     EXPECT_EQ(ReadAll(path), "precious");
+}
+
+}  // namespace
+}  // namespace pb
+
+namespace pb {
+namespace {
+
+// A full disk: the write that does not get through, and the flush that would report it, both
+// fail instead of passing for success.
+TEST(FileStreamFullDisk, ShortWriteAndFailingFlushAreErrors) {
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    {
+        TFileStream full("/dev/full", fmCreate);
+        EXPECT_THROW(full.WriteBuffer("abc", 3), EWriteError);
+    }
+    {
+        // /dev/full takes no data and cannot be synced.
+        TFileStream full("/dev/full", fmCreate);
+        EXPECT_THROW(full.Flush(), EWriteError);
+    }
 }
 
 }  // namespace
