@@ -14,7 +14,7 @@ namespace pb {
 std::string TFileSetupRegistry::DefaultFolder() {
     if (const char* folder = std::getenv(kRegistryFolderVariable); folder && *folder)
         return folder;
-    return IsSuperUser() ? "/var/lib/setup-registry" : XdgDataHome() + "/setup-registry";
+    return InstallsSystemWide() ? "/var/lib/setup-registry" : XdgDataHome() + "/setup-registry";
 }
 
 std::string TFileSetupRegistry::FileOf(TRootKey root) const {

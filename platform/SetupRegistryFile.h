@@ -12,7 +12,7 @@ class TFileSetupRegistry : public TSetupRegistry {
 public:
     explicit TFileSetupRegistry(std::string folder) : folder_(std::move(folder)) {}
 
-    // $PB_REGISTRY_DIR when set; otherwise /var/lib/setup-registry for root and
+    // $PB_REGISTRY_DIR when set; otherwise /var/lib/setup-registry system-wide and
     // $XDG_DATA_HOME/setup-registry (~/.local/share/setup-registry) for other users.
     static std::string DefaultFolder();
 

@@ -105,7 +105,7 @@ std::string DesktopEntryText(const std::string& title, const std::string& target
 }
 
 std::string TLinuxSetupShell::SpecialFolder(TSpecialFolder folder) {
-    const bool system = IsSuperUser();
+    const bool system = InstallsSystemWide();
     switch (folder) {
         case sfProgramFiles:
             return system ? "/opt" : XdgHome() + "/.local/opt";

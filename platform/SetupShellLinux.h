@@ -4,7 +4,7 @@
 
 namespace pb {
 
-// Folders for root (system-wide) or for the user, as the installer runs:
+// Folders for a system-wide installation or for the user alone (InstallsSystemWide):
 //   program files   /opt                          ~/.local/opt
 //   programs, Start menu  /usr/local/share/applications  $XDG_DATA_HOME/applications
 //   desktop         the XDG desktop folder

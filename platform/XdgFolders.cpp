@@ -51,7 +51,13 @@ std::string XdgDesktopFolder() {
     return XdgHome() + "/Desktop";
 }
 
-bool IsSuperUser() {
+bool InstallsSystemWide() {
+    if (const char* scope = std::getenv("PB_SETUP_SCOPE")) {
+        if (std::string(scope) == "user")
+            return false;
+        if (std::string(scope) == "system")
+            return true;
+    }
     return ::geteuid() == 0;
 }
 

@@ -12,6 +12,9 @@ std::string XdgDataHome();
 std::string XdgConfigHome();
 // XDG_DESKTOP_DIR from user-dirs.dirs in the configuration folder, else ~/Desktop.
 std::string XdgDesktopFolder();
-bool IsSuperUser();
+// Whether the installer works for the whole system (root) or for the user alone;
+// $PB_SETUP_SCOPE set to "user" or "system" decides instead, so that root can test a
+// per-user installation.
+bool InstallsSystemWide();
 
 }  // namespace pb
