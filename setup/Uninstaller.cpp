@@ -1,6 +1,7 @@
 #include "setup/Uninstaller.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace pb {
 
@@ -29,7 +30,9 @@ std::optional<TInstallRecord> TUninstaller::ReadRecord(const std::string& direct
         return std::nullopt;
     }
     auto record = TInstallRecord::FromText(*text);
-    if (!record || record->directory != directory) {
+    std::error_code sameFolderError;
+    if (!record ||
+        !std::filesystem::equivalent(record->directory, directory, sameFolderError)) {
         error = "The installation record " + path + " is damaged; nothing was removed.";
         return std::nullopt;
     }
