@@ -21,12 +21,39 @@ struct TRtfFormat {
     }
 };
 
-const std::set<std::string> kHiddenDestinations = {
-    "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl",
-    "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "fldinst", "themedata",
-    "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "listtable",
-    "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl", "pgdsctbl", "bkmkstart",
-    "bkmkend", "footnote", "annotation", "xe", "tc"};
+const std::set<std::string> kHiddenDestinations = {"fonttbl",
+                                                   "colortbl",
+                                                   "stylesheet",
+                                                   "info",
+                                                   "pict",
+                                                   "object",
+                                                   "header",
+                                                   "headerl",
+                                                   "headerr",
+                                                   "headerf",
+                                                   "footer",
+                                                   "footerl",
+                                                   "footerr",
+                                                   "footerf",
+                                                   "fldinst",
+                                                   "themedata",
+                                                   "colorschememapping",
+                                                   "latentstyles",
+                                                   "datastore",
+                                                   "xmlnstbl",
+                                                   "listtable",
+                                                   "listoverridetable",
+                                                   "rsidtbl",
+                                                   "generator",
+                                                   "filetbl",
+                                                   "revtbl",
+                                                   "pgdsctbl",
+                                                   "bkmkstart",
+                                                   "bkmkend",
+                                                   "footnote",
+                                                   "annotation",
+                                                   "xe",
+                                                   "tc"};
 
 class THtmlWriter {
 public:

@@ -31,8 +31,7 @@ std::optional<TInstallRecord> TUninstaller::ReadRecord(const std::string& direct
     }
     auto record = TInstallRecord::FromText(*text);
     std::error_code sameFolderError;
-    if (!record ||
-        !std::filesystem::equivalent(record->directory, directory, sameFolderError)) {
+    if (!record || !std::filesystem::equivalent(record->directory, directory, sameFolderError)) {
         error = "The installation record " + path + " is damaged; nothing was removed.";
         return std::nullopt;
     }

@@ -20,7 +20,8 @@ constexpr qint64 kMaxLicenceSize = 4 << 20;
 
 TfrEULAFrame::TfrEULAFrame(TSetupServices& services, QWidget* parent)
     : TfrSetupBaseFrame(services, parent) {
-    auto* intro = new QLabel(QStringLiteral("Please read the following License Agreement carefully."), this);
+    auto* intro =
+        new QLabel(QStringLiteral("Please read the following License Agreement carefully."), this);
     reEULA = new QTextEdit(this);
     reEULA->setReadOnly(true);
     reEULA->setFrameShape(QFrame::NoFrame);
@@ -54,12 +55,13 @@ TfrEULAFrame::TfrEULAFrame(TSetupServices& services, QWidget* parent)
 
 bool TfrEULAFrame::SetConfig(const TInstallationConfig& config) {
     TfrSetupBaseFrame::SetConfig(config);
-    const QString path = QString::fromStdString(services_.distributionFolder + "/" +
-                                                config.GetEULAFile());
+    const QString path =
+        QString::fromStdString(services_.distributionFolder + "/" + config.GetEULAFile());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLicenceSize) {
-        QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                              : QStringLiteral("The file is too large");
+        QString reason = file.error() != QFileDevice::NoError
+                             ? file.errorString()
+                             : QStringLiteral("The file is too large");
         services_.platform.messages.ShowError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason).toStdString());
         return false;

@@ -63,7 +63,8 @@ TfrInstallFrame::TfrInstallFrame(TSetupServices& services, QWidget* parent)
 
 bool TfrInstallFrame::SetConfig(const TInstallationConfig& config) {
     TfrSetupBaseFrame::SetConfig(config);
-    for (QCheckBox* box : {cbCreateProgramGroup, cbAddToDesktop, cbAddToStartMenu, cbLaunchAtStartup})
+    for (QCheckBox* box :
+         {cbCreateProgramGroup, cbAddToDesktop, cbAddToStartMenu, cbLaunchAtStartup})
         box->setText(FillIn(box->text()));
     edInstallationDirectory->setText(QString::fromStdString(
         services_.platform.shell.SpecialFolder(sfProgramFiles) + "/" + config.GetName()));
@@ -95,8 +96,7 @@ unsigned TfrInstallFrame::GetOptions() const {
 void TfrInstallFrame::aInstallExecute() {
     if (!aInstall->isEnabled() || !config_)
         return;
-    TInstaller installer(*config_, services_.distributionFolder, services_.platform,
-                         services_.log);
+    TInstaller installer(*config_, services_.distributionFolder, services_.platform, services_.log);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TInstallOutcome outcome = installer.Install(GetInstallationDirectory(), GetOptions());
     QApplication::restoreOverrideCursor();

@@ -23,8 +23,7 @@ constexpr int kHeaderHeight = 40;
 
 }  // namespace
 
-TForm1::TForm1(TSetupServices& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
+TForm1::TForm1(TSetupServices& services, QWidget* parent) : QDialog(parent), services_(services) {
     setFixedSize(kClientWidth, kClientHeight);
 
     pnHeader = new QWidget(this);
@@ -135,6 +134,8 @@ void TForm1::reject() {
         cancel->click();
 }
 
-void TForm1::FormKeyPress() { done(QDialog::Rejected); }
+void TForm1::FormKeyPress() {
+    done(QDialog::Rejected);
+}
 
 }  // namespace pb

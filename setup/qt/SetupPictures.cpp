@@ -34,8 +34,8 @@ void DrawBell(QPainter& painter, const QRectF& box) {
     painter.setPen(QPen(kAccent.darker(150), 3));
     painter.setBrush(shine);
     painter.drawPath(bell);
-    painter.drawEllipse(QPointF(50, 87), 8, 7);   // clapper
-    painter.drawEllipse(QPointF(50, 9), 5, 5);    // handle
+    painter.drawEllipse(QPointF(50, 87), 8, 7);  // clapper
+    painter.drawEllipse(QPointF(50, 9), 5, 5);   // handle
     painter.setPen(QPen(QColor(255, 255, 255, 170), 4, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(QRectF(32, 24, 24, 40), 100 * 16, 60 * 16);  // highlight

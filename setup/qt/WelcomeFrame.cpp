@@ -38,6 +38,8 @@ bool TfrWelcomeFrame::SetConfig(const TInstallationConfig& config) {
     return true;
 }
 
-void TfrWelcomeFrame::Activate() { btnNext->setDefault(true); }
+void TfrWelcomeFrame::Activate() {
+    btnNext->setDefault(true);
+}
 
 }  // namespace pb
