@@ -98,52 +98,24 @@ struct TFixture {
 std::unique_ptr<TFixture> gFixture;
 
 // Every round of this run, for the figures printed after the table.
-std::vector<double> gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall;
-bool gFailed = false;
-
-void Fail(benchmark::State& state, const char* why) {
-    gFailed = true;
-    state.SkipWithError(why);
-}
+TProcessPairRounds gRounds;
 
 void BM_AgendaAgainstLoad(benchmark::State& state) {
     TFixture& f = *gFixture;
-    if (gFailed) {
-        state.SkipWithError("a process failed in an earlier round");
-        return;
-    }
-    if (!f.Prepare()) {
-        Fail(state, "no folder for the data file");
+    if (!gRounds.failed && !f.Prepare()) {
+        gRounds.failed = true;
+        state.SkipWithError("no folder for the data file");
         return;
     }
     TProcessTime a{}, l{};
     // Warm the page cache and the binaries.
-    if (!f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
-        Fail(state, "a process failed");
+    if (!gRounds.failed && !f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
+        gRounds.failed = true;
+        state.SkipWithError("a process failed");
         return;
     }
     f.warm = true;
-    double loadCpu = 0, agendaWall = 0, loadWall = 0;
-    for (auto _ : state) {
-        if (!RunProcess(f.agenda, a) || !RunProcess(f.load, l)) {
-            Fail(state, "a process failed");
-            break;
-        }
-        state.SetIterationTime(a.cpu);
-        gAgendaCpu.push_back(a.cpu);
-        gAgendaWall.push_back(a.wall);
-        gLoadCpu.push_back(l.cpu);
-        gLoadWall.push_back(l.wall);
-        loadCpu += l.cpu;
-        agendaWall += a.wall;
-        loadWall += l.wall;
-    }
-    auto perRound = [](double seconds) {
-        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["load_ms"] = perRound(loadCpu);
-    state.counters["agenda_wall_ms"] = perRound(agendaWall);
-    state.counters["load_wall_ms"] = perRound(loadWall);
+    MeasureProcessPair(state, f.agenda, f.load, "agenda", "load", gRounds, [] {});
 }
 // Child processes on this virtual machine vary by a fifth from run to run (page faults dominate
 // a 14 MB load): enough rounds for a steady median.
@@ -186,16 +158,16 @@ int main(int argc, char** argv) {
         std::printf("data file: %d events, %ju bytes\n", kMixSingles + kMixSeries + kMixExceptions,
                     static_cast<std::uintmax_t>(std::filesystem::file_size(gFixture->file)));
     // No figures from a run where a process failed (said above), nor when filtered out.
-    if (!gFailed && !gAgendaCpu.empty()) {
-        const double a = MedianOf(gAgendaCpu), l = MedianOf(gLoadCpu);
+    if (!gRounds.failed && !gRounds.firstCpu.empty()) {
+        const double a = MedianOf(gRounds.firstCpu), l = MedianOf(gRounds.secondCpu);
         std::printf("agenda process: %8.1f ms processor, %8.1f ms wall\n", a * 1e3,
-                    MedianOf(gAgendaWall) * 1e3);
+                    MedianOf(gRounds.firstWall) * 1e3);
         std::printf("load process:   %8.1f ms processor, %8.1f ms wall\n", l * 1e3,
-                    MedianOf(gLoadWall) * 1e3);
+                    MedianOf(gRounds.secondWall) * 1e3);
         std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
         std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
         std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
     }
     gFixture.reset();
-    return gFailed ? 1 : 0;
+    return gRounds.failed ? 1 : 0;
 }

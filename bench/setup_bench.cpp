@@ -5,8 +5,8 @@
 // home with the registry beside it.
 //
 // Usage: setup_bench [DIST]; by default the distribution folder of the build this program
-// belongs to (BUILD/dist, made by the `dist` target), copied first. `setup_bench --install DIST FOLDER` is
-// the installing process the benchmark starts.
+// belongs to (BUILD/dist, made by the `dist` target), copied first. `setup_bench --install DIST
+// FOLDER` is the installing process the benchmark starts.
 //
 // Each round runs both processes, one after the other, into folders removed before the
 // round, so both see the same machine. The benchmark time is the installing process's
@@ -54,8 +54,7 @@ int InstallOnly(const std::string& dist, const std::string& folder) {
 }
 
 std::string gSelf, gDist, gRoot;
-std::vector<double> gInstallCpu, gInstallWall, gCopyCpu, gCopyWall;
-bool gFailed = false;
+TProcessPairRounds gRounds;
 
 void Reset() {
     std::error_code ignored;
@@ -66,37 +65,10 @@ void Reset() {
 }
 
 void BM_InstallAgainstCopy(benchmark::State& state) {
-    if (gFailed) {
-        state.SkipWithError("a process failed in an earlier round");
-        return;
-    }
     const std::vector<std::string> install = {gSelf, "--install", gDist,
                                               gRoot + "/home/.local/opt/Pocketbell"};
     const std::vector<std::string> copy = {"cp", "-r", gDist, gRoot + "/copy"};
-    TProcessTime i{}, c{};
-    double copyCpu = 0, installWall = 0, copyWall = 0;
-    for (auto _ : state) {
-        Reset();
-        if (!RunProcess(install, i) || !RunProcess(copy, c)) {
-            gFailed = true;
-            state.SkipWithError("a process failed");
-            break;
-        }
-        state.SetIterationTime(i.cpu);
-        gInstallCpu.push_back(i.cpu);
-        gInstallWall.push_back(i.wall);
-        gCopyCpu.push_back(c.cpu);
-        gCopyWall.push_back(c.wall);
-        copyCpu += c.cpu;
-        installWall += i.wall;
-        copyWall += c.wall;
-    }
-    auto perRound = [](double seconds) {
-        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["copy_ms"] = perRound(copyCpu);
-    state.counters["install_wall_ms"] = perRound(installWall);
-    state.counters["copy_wall_ms"] = perRound(copyWall);
+    MeasureProcessPair(state, install, copy, "install", "copy", gRounds, Reset);
 }
 BENCHMARK(BM_InstallAgainstCopy)->Apply([](benchmark::internal::Benchmark* b) {
     ManualRounds(b, 25, benchmark::kMillisecond);
@@ -152,17 +124,17 @@ int main(int argc, char** argv) {
         }
     std::printf("distribution folder: %ju files, %ju bytes\n", files, bytes);
     std::filesystem::remove_all(gRoot);
-    if (!gFailed && !gInstallCpu.empty()) {
-        const double i = MedianOf(gInstallCpu), c = MedianOf(gCopyCpu);
+    if (!gRounds.failed && !gRounds.firstCpu.empty()) {
+        const double i = MedianOf(gRounds.firstCpu), c = MedianOf(gRounds.secondCpu);
         std::printf("install process: %8.1f ms processor, %8.1f ms wall\n", i * 1e3,
-                    MedianOf(gInstallWall) * 1e3);
+                    MedianOf(gRounds.firstWall) * 1e3);
         std::printf("cp -r process:   %8.1f ms processor, %8.1f ms wall\n", c * 1e3,
-                    MedianOf(gCopyWall) * 1e3);
+                    MedianOf(gRounds.secondWall) * 1e3);
         std::printf("METRIC setup.install_ms %.1f\n", i * 1e3);
         std::printf("METRIC setup.copy_ms %.1f\n", c * 1e3);
         std::printf("METRIC setup.install_ratio %.2f\n", i / c);
         std::printf("METRIC setup.install_wall_ratio %.2f\n",
-                    MedianOf(gInstallWall) / MedianOf(gCopyWall));
+                    MedianOf(gRounds.firstWall) / MedianOf(gRounds.secondWall));
     }
-    return gFailed ? 1 : 0;
+    return gRounds.failed ? 1 : 0;
 }
