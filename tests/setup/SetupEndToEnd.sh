@@ -91,7 +91,7 @@ grep -q "UninstallString=$installed/Uninstall" "$PB_REGISTRY_DIR/HKEY_LOCAL_MACH
 
 # The installed program, started the way the desktop starts it.
 exec_line=$(sed -n 's/^Exec=//p' "$link")
-(cd "$HOME" && eval "$exec_line") &
+(cd "$HOME" && eval "exec $exec_line") &
 program_pid=$!
 pids+=($program_pid)
 if [ "$real_program" = yes ]; then
@@ -107,7 +107,11 @@ fi
 mkdir -p "$XDG_DATA_HOME/Pocketbell"
 echo data >"$XDG_DATA_HOME/Pocketbell/PocketbellData.dat"
 "$installed/Uninstall" --yes || fail "the uninstaller failed"
-[ ! -e "$installed" ] || fail "installation folder left behind"
+# The folder itself stays only for files the program made there (its data and settings).
+for file in "$work/dist"/* Uninstall.dat; do
+    [ ! -e "$installed/$(basename "$file")" ] || fail "$(basename "$file") left behind"
+done
+[ ! -e "$installed" ] || [ "$real_program" = yes ] || fail "installation folder left behind"
 [ ! -e "$link" ] || fail "shortcut left behind"
 [ ! -e "$XDG_CONFIG_HOME/autostart/Pocketbell.desktop" ] || fail "autostart entry left behind"
 if [ -e "$PB_REGISTRY_DIR/HKEY_LOCAL_MACHINE.ini" ] &&
