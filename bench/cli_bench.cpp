@@ -1,6 +1,8 @@
 // pocketbell-cli speed: `agenda` for one day on a data file of 100,000 events, as a whole
 // process, against a process that only loads the same file. The ratio shows what the query
-// and the output add to what any use of the file costs.
+// and the output add to what any use of the file costs. A second case runs `add` on the same
+// file against `check` of it: what the lock, the backup copy and the synced save add to a
+// change, by wall time (the saves wait for the disk, not the processor).
 //
 // The file has the mix of the query benchmark: 80,000 single events over ten years, 10,000
 // series of every kind (a third with no end) and 10,000 exceptions.
@@ -69,7 +71,7 @@ int LoadOnly(const char* path) {
 // The data file in a folder of its own, written when the benchmark first runs.
 struct TFixture {
     std::string cli, self, folder, file;
-    std::vector<std::string> agenda, load;
+    std::vector<std::string> agenda, load, add, check;
     bool warm = false;
 
     TFixture(std::string cliPath, std::string selfPath)
@@ -91,6 +93,8 @@ struct TFixture {
         WriteCalendar(file);
         agenda = {cli, "agenda", file, "--from", "2026-12-16"};
         load = {self, "--load-only", file};
+        add = {cli, "add", file, "--caption", "Bench", "--start", "2026-12-16 10:00"};
+        check = {cli, "check", file};
         return true;
     }
 };
@@ -98,29 +102,92 @@ struct TFixture {
 std::unique_ptr<TFixture> gFixture;
 
 // Every round of this run, for the figures printed after the table.
-TProcessPairRounds gRounds;
+std::vector<double> gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall, gAddWall, gCheckWall;
+bool gFailed = false;
+
+void Fail(benchmark::State& state, const char* why) {
+    gFailed = true;
+    state.SkipWithError(why);
+}
 
 void BM_AgendaAgainstLoad(benchmark::State& state) {
     TFixture& f = *gFixture;
-    if (!gRounds.failed && !f.Prepare()) {
-        gRounds.failed = true;
-        state.SkipWithError("no folder for the data file");
+    if (gFailed) {
+        state.SkipWithError("a process failed in an earlier round");
+        return;
+    }
+    if (!f.Prepare()) {
+        Fail(state, "no folder for the data file");
         return;
     }
     TProcessTime a{}, l{};
     // Warm the page cache and the binaries.
-    if (!gRounds.failed && !f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
-        gRounds.failed = true;
-        state.SkipWithError("a process failed");
+    if (!f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
+        Fail(state, "a process failed");
         return;
     }
     f.warm = true;
-    MeasureProcessPair(state, f.agenda, f.load, "agenda", "load", gRounds, [] {});
+    double loadCpu = 0, agendaWall = 0, loadWall = 0;
+    for (auto _ : state) {
+        if (!RunProcess(f.agenda, a) || !RunProcess(f.load, l)) {
+            Fail(state, "a process failed");
+            break;
+        }
+        state.SetIterationTime(a.cpu);
+        gAgendaCpu.push_back(a.cpu);
+        gAgendaWall.push_back(a.wall);
+        gLoadCpu.push_back(l.cpu);
+        gLoadWall.push_back(l.wall);
+        loadCpu += l.cpu;
+        agendaWall += a.wall;
+        loadWall += l.wall;
+    }
+    auto perRound = [](double seconds) {
+        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["load_ms"] = perRound(loadCpu);
+    state.counters["agenda_wall_ms"] = perRound(agendaWall);
+    state.counters["load_wall_ms"] = perRound(loadWall);
 }
 // Child processes on this virtual machine vary by a fifth from run to run (page faults dominate
 // a 14 MB load): enough rounds for a steady median.
 BENCHMARK(BM_AgendaAgainstLoad)->Apply([](benchmark::internal::Benchmark* b) {
     ManualRounds(b, 25, benchmark::kMillisecond);
+});
+
+// Each round adds one event, so the file grows by 0.001 % per round: the same file for every
+// round, as far as the timing can tell.
+void BM_AddAgainstCheck(benchmark::State& state) {
+    TFixture& f = *gFixture;
+    if (gFailed) {
+        state.SkipWithError("a process failed in an earlier round");
+        return;
+    }
+    if (!f.Prepare()) {
+        Fail(state, "no folder for the data file");
+        return;
+    }
+    TProcessTime a{}, c{};
+    double addCpu = 0, checkCpu = 0;
+    for (auto _ : state) {
+        if (!RunProcess(f.add, a) || !RunProcess(f.check, c)) {
+            Fail(state, "a process failed");
+            break;
+        }
+        state.SetIterationTime(a.wall);
+        gAddWall.push_back(a.wall);
+        gCheckWall.push_back(c.wall);
+        addCpu += a.cpu;
+        checkCpu += c.cpu;
+    }
+    auto perRound = [](double seconds) {
+        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["add_cpu_ms"] = perRound(addCpu);
+    state.counters["check_cpu_ms"] = perRound(checkCpu);
+}
+BENCHMARK(BM_AddAgainstCheck)->Apply([](benchmark::internal::Benchmark* b) {
+    ManualRounds(b, 15, benchmark::kMillisecond);
 });
 
 }  // namespace
@@ -158,16 +225,24 @@ int main(int argc, char** argv) {
         std::printf("data file: %d events, %ju bytes\n", kMixSingles + kMixSeries + kMixExceptions,
                     static_cast<std::uintmax_t>(std::filesystem::file_size(gFixture->file)));
     // No figures from a run where a process failed (said above), nor when filtered out.
-    if (!gRounds.failed && !gRounds.firstCpu.empty()) {
-        const double a = MedianOf(gRounds.firstCpu), l = MedianOf(gRounds.secondCpu);
+    if (!gFailed && !gAgendaCpu.empty()) {
+        const double a = MedianOf(gAgendaCpu), l = MedianOf(gLoadCpu);
         std::printf("agenda process: %8.1f ms processor, %8.1f ms wall\n", a * 1e3,
-                    MedianOf(gRounds.firstWall) * 1e3);
+                    MedianOf(gAgendaWall) * 1e3);
         std::printf("load process:   %8.1f ms processor, %8.1f ms wall\n", l * 1e3,
-                    MedianOf(gRounds.secondWall) * 1e3);
+                    MedianOf(gLoadWall) * 1e3);
         std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
         std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
         std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
     }
+    if (!gFailed && !gAddWall.empty()) {
+        const double a = MedianOf(gAddWall), c = MedianOf(gCheckWall);
+        std::printf("add process:    %8.1f ms wall\n", a * 1e3);
+        std::printf("check process:  %8.1f ms wall\n", c * 1e3);
+        std::printf("METRIC cli.add_ms %.1f\n", a * 1e3);
+        std::printf("METRIC cli.check_ms %.1f\n", c * 1e3);
+        std::printf("METRIC cli.add_ratio %.2f\n", a / c);
+    }
     gFixture.reset();
-    return gRounds.failed ? 1 : 0;
+    return gFailed ? 1 : 0;
 }

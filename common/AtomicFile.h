@@ -7,14 +7,45 @@
 
 namespace pb {
 
+// The permission bits and owner a saved file takes.
+struct TFileOwnership {
+    unsigned Mode = 0;  // 07777 bits
+    unsigned Uid = 0;
+    unsigned Gid = 0;
+};
+
+// What a save that reached the file has to add; an empty Warning when nothing.
+struct TSaveResult {
+    // Set when the file holds the new content but the system could not confirm that the
+    // rename is on the disk (the folder's sync failed): the change is made, not lost.
+    std::string Warning;
+};
+
 // Writes a file anew through `writeContent`: the bytes go to a temporary file in the same
-// folder, which is flushed to the disk (checked) and then renamed over `fileName`. When
-// anything fails, the temporary file is removed, the error reaches the caller and the old
-// file (if any) is left exactly as it was. A symbolic link is followed, so the file it
-// points to is replaced and the link stays. Throws EFileError ("Cannot create file ...")
-// when the temporary file cannot be created, EWriteError when writing, flushing or
-// renaming fails, and whatever `writeContent` throws.
-void SaveFileAtomically(const std::string& fileName,
-                        const std::function<void(TStream&)>& writeContent);
+// folder, which is flushed to the disk (checked), given its permissions and owner, and then
+// renamed over `fileName`. The temporary file has no name while it is written (where the
+// file system allows), so a crash leaves nothing behind; elsewhere it is "NAME.~tmpPID-N",
+// and such files of processes that no longer run are removed by the next save beside them.
+//
+// The saved file takes `ownership` when given, else that of the file it replaces (a new file
+// gets the umask's). When the owner cannot be given, the group and others lose their access
+// rather than pass to another group. A symbolic link is followed, so the file it points to
+// is replaced and the link stays.
+//
+// When anything fails, nothing is left beside the file, the old file (if any) is exactly as
+// it was and the error names the file, the system's reason and that the file is unchanged:
+// EFileError ("Cannot create file ...") when the temporary file cannot be created or the
+// target is not a regular file, ESaveError when writing, flushing, closing or renaming fails
+// (also for an EWriteError of `writeContent`); other errors of `writeContent` pass unchanged.
+TSaveResult SaveFileAtomically(const std::string& fileName,
+                               const std::function<void(TStream&)>& writeContent,
+                               const TFileOwnership* ownership = nullptr);
+
+// The ownership of an existing file; false when it cannot be read.
+bool ReadFileOwnership(const std::string& fileName, TFileOwnership& ownership);
+
+// Removes the named temporary files ("NAME.~tmpPID-N") of `fileName` left by processes that
+// no longer run.
+void RemoveStaleTemporaries(const std::string& fileName);
 
 }  // namespace pb

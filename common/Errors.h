@@ -39,6 +39,16 @@ public:
 class EWriteError : public EPocketbellError {
 public:
     EWriteError() : EPocketbellError("Stream write error") {}
+
+protected:
+    explicit EWriteError(const std::string& message) : EPocketbellError(message) {}
+};
+
+// A save of a file that did not happen: the message names the file, gives the system's
+// reason and says that the file is unchanged.
+class ESaveError : public EWriteError {
+public:
+    explicit ESaveError(const std::string& message) : EWriteError(message) {}
 };
 
 // Errors of the scheduler engine ("The recurrence pattern is not valid.").

@@ -14,7 +14,8 @@ enum TFileMode : std::uint8_t {
 class TFileStream : public TStream {
 public:
     // Throws EFileError ("Cannot create file ..." / "Cannot open file ...") when the file
-    // cannot be created or opened.
+    // cannot be created or opened. Only a regular file is opened for reading: a folder, a
+    // FIFO or a device is refused without waiting on it.
     TFileStream(const std::string& fileName, TFileMode mode);
     // Takes over an open file handle (closed by the stream).
     TFileStream(int handle, std::string fileName);
@@ -36,9 +37,13 @@ public:
     void Close();
 
     const std::string& FileName() const { return fileName_; }
+    // The system's reason (errno) for the last failed read, write, flush or close; 0 when
+    // none failed.
+    int LastError() const { return lastError_; }
 
 private:
     int handle_ = -1;
+    int lastError_ = 0;
     std::string fileName_;
 };
 

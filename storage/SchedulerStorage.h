@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/AtomicFile.h"
 #include "common/EngineContext.h"
 #include "common/Value.h"
 #include "storage/SchedulerStorageDataController.h"
@@ -96,8 +97,9 @@ public:
     // Replaces every event with the stream's content; on failure the previous events are
     // restored and the error reaches the caller. Raises no notifications.
     void LoadFromStream(TStream& stream);
-    // Saves atomically: a temporary file beside the target, flushed, then renamed over it.
-    void SaveToFile(const std::string& fileName);
+    // Saves atomically: a temporary file beside the target, flushed, then renamed over it
+    // (SaveFileAtomically: its errors, and its warning when the save is not confirmed).
+    TSaveResult SaveToFile(const std::string& fileName);
     void LoadFromFile(const std::string& fileName);
     // Copies another storage's events through the data file bytes.
     void Assign(const TSchedulerStorage& source);

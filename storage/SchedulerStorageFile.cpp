@@ -91,8 +91,8 @@ void TSchedulerStorage::LoadFromStream(TStream& stream) {
     std::rethrow_exception(error);
 }
 
-void TSchedulerStorage::SaveToFile(const std::string& fileName) {
-    SaveFileAtomically(fileName, [this](TStream& stream) { SaveToStream(stream); });
+TSaveResult TSchedulerStorage::SaveToFile(const std::string& fileName) {
+    return SaveFileAtomically(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 void TSchedulerStorage::LoadFromFile(const std::string& fileName) {

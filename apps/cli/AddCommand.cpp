@@ -121,14 +121,14 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
         ApplyRepeatPattern(*request.Repeat, request.Start.Value, probe);
     }
 
-    auto lock = LockForChange(args.Has("force"));
+    auto change = LockForChange(fileName, args);
     TCliSession session(env.Clock, nullptr, weekStart);
     std::error_code error;
     bool missing = !std::filesystem::exists(fileName, error) && !error;
     if (missing && args.Has("create"))
-        session.StartEmpty();
+        session.StartEmpty(std::move(change));
     else
-        session.LoadForChange(fileName);
+        session.LoadForChange(std::move(change), args.Has(kForceOption));
 
     TSchedulerStorage& storage = session.Storage();
     TSchedulerEvent* event = storage.CreateEvent();
@@ -184,7 +184,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
         throw;
     }
     TValue id = event->ID();
-    session.SaveWithBackup(fileName);
+    session.SaveWithBackup(env.Err);
     env.Out << id.AsString() << '\n';
     return 0;
 }
@@ -197,7 +197,8 @@ const TCliCommand& AddCommand() {
         "add FILE --caption TEXT --start DATE [--finish DATE | --duration MINUTES]\n"
         "       [--all-day] [--location TEXT] [--message TEXT] [--label NAME]\n"
         "       [--state free|tentative|busy|out-of-office]\n"
-        "       [--reminder MINUTES | --no-reminder] [--repeat PATTERN] [--force] [--create]",
+        "       [--reminder MINUTES | --no-reminder] [--repeat PATTERN] [--force]\n"
+        "       [--wait SECONDS] [--create]",
         "add an event and print its ID",
         "Adds an event to FILE as Pocketbell adds one (busy, a reminder 15 minutes\n"
         "before the start) and prints its ID. The file is first copied to its\n"
@@ -231,10 +232,9 @@ const TCliCommand& AddCommand() {
         "    followed by :count=N or :until=YYYY-MM-DD for an end, e.g.\n"
         "    weekly/2:mon,fri:count=6. Without a day part the start's day is taken.\n"
         "    A pattern that fails the pattern check is refused with its message.\n"
-        "  --force                 change the file even while Pocketbell runs (it would\n"
-        "                          overwrite the change with its next save)\n"
         "  --create                start a new file when FILE does not exist\n"
-        "  --first-day-of-week D   sunday or monday, for weekly series (default: locale)\n",
+        "  --first-day-of-week D   sunday or monday, for weekly series (default: locale)\n" +
+            std::string(kChangeOptionsHelp),
         {{"caption", true},
          {"start", true},
          {"finish", true},
@@ -247,7 +247,8 @@ const TCliCommand& AddCommand() {
          {"reminder", true},
          {"no-reminder", false},
          {"repeat", true},
-         {"force", false},
+         {kForceOption, false},
+         {kWaitOption, true},
          {"create", false},
          {kWeekStartOption, true}},
         1,

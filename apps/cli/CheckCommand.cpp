@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "apps/cli/CliCommand.h"
+#include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/WeekStart.h"
 #include "common/Errors.h"
@@ -29,7 +30,7 @@ const char* StatusText(TRecurrencePatternStatus status) {
 int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
     const std::string& fileName = args.Positionals()[0];
     TCliSession session(env.Clock, nullptr, ChooseWeekStart(args.Value(kWeekStartOption)));
-    session.Load(fileName);
+    const TDataFileSuspicion suspicion = session.Load(fileName);
     TSchedulerStorage& storage = session.Storage();
 
     int series = 0, exceptions = 0, orphans = 0, failing = 0, unreadable = 0;
@@ -67,8 +68,15 @@ int RunCheck(const TCommandLine& args, TCliEnvironment& env) {
             << "patterns failing the check: " << failing << '\n';
     if (unreadable > 0)
         env.Out << "events with unreadable values: " << unreadable << '\n';
+    for (const auto& [what, count] : suspicion.Kinds())
+        env.Out << what << ": " << count << '\n';
     for (const std::string& problem : problems)
         env.Out << problem << '\n';
+    if (suspicion.Any()) {
+        env.Out << "the file looks damaged: Pocketbell never writes "
+                << (suspicion.Kinds().size() == 1 ? "this" : "these") << '\n';
+        return kExitSuspect;
+    }
     return 0;
 }
 
@@ -82,8 +90,11 @@ const TCliCommand& CheckCommand() {
         "Loads FILE and prints the number of events, series, exceptions, exceptions\n"
         "whose series is missing, and series whose pattern fails the pattern check\n"
         "(invalid, or occurrences that overlap), then one line for each of those.\n"
-        "Exits with 0 when the file loads, whatever it holds; 1 with the reason when\n"
-        "it does not.\n\n"
+        "A file that loads but holds what Pocketbell never writes (empty rows, record\n"
+        "IDs of 0 or less, duplicate record IDs, bytes after the last row) looks\n"
+        "damaged: each of these kinds is listed with its count.\n"
+        "Exits with 0 when the file loads and looks sound, whatever it holds; 4 when it\n"
+        "looks damaged; 1 with the reason when it does not load.\n\n"
         "  --first-day-of-week D   sunday or monday (default: from the locale)\n",
         {{kWeekStartOption, true}},
         1,

@@ -24,7 +24,7 @@ struct TCliCommand {
     // One line for the list of commands.
     const char* Summary;
     // The description of the arguments and options for --help.
-    const char* Help;
+    std::string Help;
     std::vector<TOptionDef> Options;
     // The number of positional arguments (FILE and the command's own).
     std::size_t Positionals;

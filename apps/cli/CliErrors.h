@@ -10,6 +10,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;        // the engine or the file system failed
 inline constexpr int kExitUsage = 2;        // the command line was wrong
 inline constexpr int kExitProgramRuns = 3;  // Pocketbell runs; nothing was changed
+inline constexpr int kExitSuspect = 4;      // the file loads but looks damaged
+inline constexpr int kExitBusy = 5;         // another change kept the file's lock too long
 
 // A command line that cannot be carried out as written.
 class EUsageError : public std::runtime_error {

@@ -3,9 +3,7 @@
 #include <stdexcept>
 
 #include "apps/cli/CliErrors.h"
-#include "common/AtomicFile.h"
-#include "common/FileStream.h"
-#include "common/MemoryStream.h"
+#include "apps/cli/CommandSupport.h"
 #include "reminders/SchedulerReminders.h"
 
 namespace pb {
@@ -24,58 +22,42 @@ TCliSession::TCliSession(IClock& clock, ITimerService* timers, TDay weekStart) {
 
 TCliSession::~TCliSession() = default;
 
-void TCliSession::Load(const std::string& fileName) {
-    storage_->LoadFromFile(fileName);
-    loadedBytes_.clear();
-    origin_ = TOrigin::ReadOnly;
+TDataFileSuspicion TCliSession::Load(const std::string& fileName) {
+    return LoadDataFileInspected(*storage_, fileName);
 }
 
-void TCliSession::LoadForChange(const std::string& fileName) {
-    std::vector<std::uint8_t> bytes;
-    {
-        TFileStream file(fileName, fmOpenRead);
-        // The length is the file's own size, not a count read from its content.
-        bytes.resize(static_cast<std::size_t>(file.Size()));
-        if (!bytes.empty())
-            file.ReadBuffer(bytes.data(), bytes.size());
-    }
-    TMemoryStream stream(std::move(bytes));
-    storage_->LoadFromStream(stream);
-    loadedBytes_ = stream.TakeBytes();
-    origin_ = TOrigin::ForChange;
+void TCliSession::LoadForChange(std::unique_ptr<TDataFileChange> change, bool force) {
+    change->Load(*storage_);
+    const std::string& fileName = change->FileName();
+    if (change->Suspicion().Any() && !force)
+        throw ECommandError(fileName + " looks damaged (" + change->Suspicion().Summary() +
+                                "): Pocketbell never writes these. Nothing was changed. "
+                                "'pocketbell-cli check' tells more; give --force to change "
+                                "it anyway (its bytes are kept in a copy first).",
+                            kExitSuspect);
+    if (change->ReadOnly() && !force)
+        throw ECommandError(fileName +
+                            " is read-only; nothing was changed. Give --force to "
+                            "change it anyway.");
+    change_ = std::move(change);
 }
 
-void TCliSession::StartEmpty() {
-    loadedBytes_.clear();
-    origin_ = TOrigin::Empty;
+void TCliSession::StartEmpty(std::unique_ptr<TDataFileChange> change) {
+    change->StartNew();
+    change_ = std::move(change);
 }
 
-std::string TCliSession::BackupName(const std::string& fileName) {
-    auto slash = fileName.rfind('/');
-    auto dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return fileName + ".~dat";
-    return fileName.substr(0, dot) + ".~dat";
-}
-
-void TCliSession::SaveWithBackup(const std::string& fileName) {
-    // A file loaded without its bytes cannot be backed up: saving it would be a slip.
-    if (origin_ != TOrigin::ForChange && origin_ != TOrigin::Empty)
+void TCliSession::SaveWithBackup(std::ostream& err) {
+    if (!change_)
         throw std::logic_error("the data file was not loaded for a change");
-    if (origin_ == TOrigin::ForChange) {
-        const std::string backup = BackupName(fileName);
-        try {
-            SaveFileAtomically(backup, [this](TStream& stream) {
-                if (!loadedBytes_.empty())
-                    stream.WriteBuffer(loadedBytes_.data(), loadedBytes_.size());
-            });
-        } catch (const std::exception& e) {
-            // The file itself is not saved without its backup.
-            throw ECommandError("the backup copy " + backup + " cannot be written (" + e.what() +
-                                "); " + fileName + " is unchanged");
-        }
-    }
-    storage_->SaveToFile(fileName);
+    TDataFileChange::TSaved saved = change_->Save(*storage_, context_.Clock->Now());
+    if (!saved.DamagedCopy.empty())
+        Warn(err, change_->FileName() + " looked damaged (" + change_->Suspicion().Summary() +
+                      "); its bytes as they were are kept in " + saved.DamagedCopy +
+                      ", and the backup " + TDataFileChange::BackupName(change_->FileName()) +
+                      " is left as it was");
+    for (const std::string& warning : saved.Warnings)
+        Warn(err, warning);
 }
 
 }  // namespace pb

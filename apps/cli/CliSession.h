@@ -1,19 +1,17 @@
 #pragma once
 // TCliSession: one data file loaded into a storage for one command, and the way a changing
-// command writes it back.
-//
-// A command that changes the file reads its bytes once and keeps them: the storage loads from
-// them, and the backup copy that precedes the save is made from them, so the backup is
-// exactly the file that was loaded. A command that only reads loads the file directly.
-#include <cstdint>
+// command writes it back (through the engine's TDataFileChange: under the data file's lock,
+// with the backup made from the bytes that were loaded). A command that only reads loads the
+// file directly.
 #include <memory>
+#include <ostream>
 #include <string>
-#include <vector>
 
 #include "common/Clock.h"
 #include "common/EngineContext.h"
 #include "common/FormatSettings.h"
 #include "common/TimerService.h"
+#include "storage/DataFileChange.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -30,27 +28,25 @@ public:
     const TFormatSettings& Format() const { return format_; }
 
     // Loads the file; the engine's error ("Cannot open file ...", "Invalid stream format",
-    // "Stream read error") reaches the caller, and the storage stays empty.
-    void Load(const std::string& fileName);
-    // As Load, keeping the file's bytes for the backup copy that SaveWithBackup makes.
-    void LoadForChange(const std::string& fileName);
-    // Starts with no events and remembers that the file does not exist yet.
-    void StartEmpty();
+    // "Stream read error") reaches the caller, and the storage stays empty. Returns what is
+    // suspect about the file.
+    TDataFileSuspicion Load(const std::string& fileName);
+    // Loads the file of a change whose lock is held (LockForChange). A suspect file or one
+    // that is read-only for the user is refused (ECommandError) unless `force` is set.
+    void LoadForChange(std::unique_ptr<TDataFileChange> change, bool force);
+    // Starts with no events for a file that does not exist yet (its lock held).
+    void StartEmpty(std::unique_ptr<TDataFileChange> change);
 
-    // The backup name: the extension (from the last "." after the last "/") replaced by
-    // ".~dat", or ".~dat" appended to a name without one.
-    static std::string BackupName(const std::string& fileName);
-
-    // Copies the file loaded by LoadForChange to its backup (atomically; nothing to copy
-    // after StartEmpty), then saves the storage atomically over the file.
-    void SaveWithBackup(const std::string& fileName);
+    // Keeps the loaded file (its backup, or for a suspect file a copy of its own), then
+    // saves the storage atomically over the file. Notes on `err` what the user must know: the
+    // copy of a suspect file, a save not confirmed on the disk.
+    void SaveWithBackup(std::ostream& err);
 
 private:
     TFormatSettings format_;
     TEngineContext context_;
     std::unique_ptr<TSchedulerStorage> storage_;
-    std::vector<std::uint8_t> loadedBytes_;
-    enum class TOrigin { None, ReadOnly, ForChange, Empty } origin_ = TOrigin::None;
+    std::unique_ptr<TDataFileChange> change_;
 };
 
 }  // namespace pb

@@ -1,11 +1,10 @@
 #include "apps/cli/CommandSupport.h"
 
-#include <chrono>
 #include <ostream>
-#include <thread>
 
 #include "apps/cli/CliDates.h"
 #include "apps/cli/CliErrors.h"
+#include "shell/InstanceLock.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 
@@ -27,22 +26,29 @@ TSchedulerEvent& FindEventById(TSchedulerStorage& storage, std::int32_t id,
     return *event;
 }
 
-std::unique_ptr<TInstanceLock> LockForChange(bool force) {
-    auto lock = std::make_unique<TInstanceLock>(TInstanceLock::DefaultPath());
-    // Another changing command holds the lock only for the moment of its change: wait a
-    // little before concluding that the reminder program runs.
-    for (int attempt = 0; attempt < 25; ++attempt) {
-        if (lock->TryAcquire())
-            return lock;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+std::unique_ptr<TDataFileChange> LockForChange(const std::string& fileName,
+                                               const TCommandLine& args) {
+    long long waitSeconds = kDefaultWaitSeconds;
+    if (auto wait = args.Value(kWaitOption))
+        waitSeconds = ParseCliInteger(*wait, kWaitOption, 0, 86400);
+    if (!args.Has(kForceOption)) {
+        const std::string program = TInstanceLock::DefaultPath();
+        if (TInstanceLock::IsHeld(program))
+            throw ECommandError(
+                "Pocketbell is running (" + program +
+                    " is held). It keeps the events in memory and saves them on every change, "
+                    "so it would overwrite this change. Close Pocketbell first, or give --force.",
+                kExitProgramRuns);
     }
-    if (force)
-        return nullptr;
-    throw ECommandError(
-        "Pocketbell is running (" + lock->Path() +
-            " is held). It keeps the events in memory and saves them on every change, "
-            "so it would overwrite this change. Close Pocketbell first, or give --force.",
-        kExitProgramRuns);
+    auto change = std::make_unique<TDataFileChange>(fileName);
+    if (!change->Lock(static_cast<int>(waitSeconds * 1000)))
+        throw ECommandError("another change of " + fileName + " is still going on (" +
+                                change->FileLock().LockPath() + " is held) after " +
+                                std::to_string(waitSeconds) +
+                                " s of waiting; nothing was changed. Try again, or wait longer "
+                                "with --wait.",
+                            kExitBusy);
+    return change;
 }
 
 void Warn(std::ostream& err, const std::string& text) {

@@ -24,12 +24,19 @@ int RunCopy(const TCommandLine& args, TCliEnvironment& env) {
     session.Load(source);
 
     std::error_code error;
+    auto type = std::filesystem::status(dest, error).type();
+    if (type == std::filesystem::file_type::directory)
+        throw ECommandError(
+            dest + " is a folder; give the name of the copy, e.g. " +
+            (std::filesystem::path(dest) / std::filesystem::path(source).filename()).string());
     bool exists = std::filesystem::symlink_status(dest, error).type() !=
                   std::filesystem::file_type::not_found;
     if (exists && !error && !args.Has("force"))
         throw ECommandError(dest + " exists; give --force to replace it");
-
-    session.Storage().SaveToFile(dest);
+    // Only a regular file is replaced, also with --force (a device or a FIFO stays).
+    TSaveResult saved = session.Storage().SaveToFile(dest);
+    if (!saved.Warning.empty())
+        Warn(env.Err, saved.Warning);
 
     // Read the copy back: what reached the disk must load to the same events.
     TCliSession check(env.Clock, nullptr, dMonday);
@@ -49,7 +56,8 @@ const TCliCommand& CopyCommand() {
         "copy a data file through the storage (a file that does not load is not copied)",
         "Loads FILE and saves its events to DEST, atomically, then reads DEST back to\n"
         "verify it. A FILE that does not load is not copied, and DEST stays as it was.\n\n"
-        "  --force   replace DEST when it exists (refused otherwise)\n",
+        "  --force   replace DEST when it is an existing file (refused otherwise; a\n"
+        "            folder, a device or a FIFO is never replaced)\n",
         {{"force", false}},
         2,
         RunCopy};

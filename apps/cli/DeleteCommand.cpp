@@ -29,9 +29,8 @@ int RunDelete(const TCommandLine& args, TCliEnvironment& env) {
         occurrence = ParseCliDate(*text, "occurrence");
     TDay weekStart = ChooseWeekStart(args.Value(kWeekStartOption));
 
-    auto lock = LockForChange(args.Has("force"));
     TCliSession session(env.Clock, nullptr, weekStart);
-    session.LoadForChange(fileName);
+    session.LoadForChange(LockForChange(fileName, args), args.Has(kForceOption));
     TSchedulerEvent& event = FindEventById(session.Storage(), id, fileName);
 
     std::string done;
@@ -59,7 +58,7 @@ int RunDelete(const TCommandLine& args, TCliEnvironment& env) {
         }
         event.Delete();
     }
-    session.SaveWithBackup(fileName);
+    session.SaveWithBackup(env.Err);
     env.Out << done << '\n';
     return 0;
 }
@@ -69,7 +68,8 @@ int RunDelete(const TCommandLine& args, TCliEnvironment& env) {
 const TCliCommand& DeleteCommand() {
     static const TCliCommand command{
         "delete",
-        "delete FILE ID [--occurrence DATE] [--force] [--first-day-of-week sunday|monday]",
+        "delete FILE ID [--occurrence DATE] [--force] [--wait SECONDS]\n"
+        "       [--first-day-of-week sunday|monday]",
         "delete an event, a series with its exceptions, or one occurrence",
         "Deletes the event with that ID; a series goes with its exceptions. Deleting a\n"
         "changed occurrence keeps it as a deleted occurrence of its series, as\n"
@@ -78,10 +78,12 @@ const TCliCommand& DeleteCommand() {
         "  --occurrence DATE       delete only the occurrence of series ID that starts\n"
         "                          on that day (or at that time, with HH:MM); it is\n"
         "                          stored as a deleted occurrence\n"
-        "  --force                 change the file even while Pocketbell runs (it would\n"
-        "                          overwrite the change with its next save)\n"
-        "  --first-day-of-week D   sunday or monday, for weekly series (default: locale)\n",
-        {{"occurrence", true}, {"force", false}, {kWeekStartOption, true}},
+        "  --first-day-of-week D   sunday or monday, for weekly series (default: locale)\n" +
+            std::string(kChangeOptionsHelp),
+        {{"occurrence", true},
+         {kForceOption, false},
+         {kWaitOption, true},
+         {kWeekStartOption, true}},
         2,
         RunDelete};
     return command;

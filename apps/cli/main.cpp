@@ -23,7 +23,8 @@ void PrintOverview(std::ostream& out) {
     }
     out << "\nRun 'pocketbell-cli COMMAND --help' for the arguments of one command.\n"
            "Exit codes: 0 done, 1 failed, 2 wrong command line, 3 Pocketbell runs and\n"
-           "the change was refused.\n";
+           "the change was refused, 4 the file looks damaged (check; a change refused),\n"
+           "5 another change of the file kept it locked too long.\n";
 }
 
 void PrintCommandHelp(std::ostream& out, const TCliCommand& command) {

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real pocketbell-cli in a temporary folder and builds the data files it reads.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +65,7 @@ protected:
     // Runs the program with the arguments; LC_ALL=C unless `env` says otherwise.
     TCliResult Run(const std::vector<std::string>& args,
                    std::map<std::string, std::string> env = {}) const {
-        env.emplace("XDG_RUNTIME_DIR", dir);
+        env.emplace("POCKETBELL_RUNTIME_DIR", dir);
         env.emplace("LC_ALL", "C");
         env.emplace("PATH", "/usr/bin:/bin");
         // The program's "today" must be the test's.
@@ -94,6 +96,13 @@ protected:
             dup2(in, 0);
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
+            if (fileSizeLimit > 0) {
+                // Writes beyond the limit fail with EFBIG instead of ending the program.
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                             static_cast<rlim_t>(fileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -109,6 +118,8 @@ protected:
     }
 
     std::string dir;
+    // When set, the program may write no file larger than this (a disk that fills up).
+    long fileSizeLimit = 0;
 };
 
 // A storage for building and reading data files in the tests.

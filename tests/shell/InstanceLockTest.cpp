@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,16 +64,73 @@ TEST_F(InstanceLockTest, LockOfAKilledHolderIsFreeAgain) {
     close(ready[1]);
 }
 
-TEST_F(InstanceLockTest, DefaultPathIsPerUserRuntimeFolder) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    std::string keep = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+// Restores an environment variable when the test ends.
+class TEnvironmentValue {
+public:
+    explicit TEnvironmentValue(const char* name) : name_(name) {
+        const char* value = std::getenv(name);
+        had_ = value != nullptr;
+        if (had_)
+            value_ = value;
+    }
+    ~TEnvironmentValue() {
+        if (had_)
+            setenv(name_, value_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    void Set(const std::string& value) { setenv(name_, value.c_str(), 1); }
+    void Unset() { unsetenv(name_); }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string value_;
+};
+
+// A terminal and cron start programs with different environments; both must find the same
+// lock, in a folder nobody else can write.
+TEST_F(InstanceLockTest, DefaultPathIsTheSameWhateverTheEnvironment) {
+    TEnvironmentValue chosen("POCKETBELL_RUNTIME_DIR"), runtime("XDG_RUNTIME_DIR"), tmp("TMPDIR");
+    chosen.Unset();
+    runtime.Unset();
+    tmp.Unset();
+    const std::string bare = TInstanceLock::DefaultPath();
+    runtime.Set(dir_.string());
+    tmp.Set(dir_.string());
+    EXPECT_EQ(TInstanceLock::DefaultPath(), bare);
+    EXPECT_EQ(std::filesystem::path(bare).filename(), "Pocketbell.lock");
+
+    struct stat folder {};
+    ASSERT_EQ(lstat(std::filesystem::path(bare).parent_path().c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_uid, geteuid());
+    EXPECT_EQ(folder.st_mode & 022, 0u);
+
+    // Tests choose a folder of their own.
+    chosen.Set(dir_.string());
     EXPECT_EQ(TInstanceLock::DefaultPath(), (dir_ / "Pocketbell.lock").string());
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_NE(TInstanceLock::DefaultPath().find("Pocketbell-" + std::to_string(getuid())),
-              std::string::npos);
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+}
+
+// A lock file planted by someone else (a link to another file, a file of another user) is
+// neither followed nor trusted.
+TEST_F(InstanceLockTest, PlantedLockFilesAreNotUsed) {
+    const auto victim = dir_ / "victim";
+    std::filesystem::create_symlink(victim, path_);
+    TInstanceLock viaLink(path_);
+    EXPECT_FALSE(viaLink.TryAcquire());
+    EXPECT_FALSE(std::filesystem::exists(victim));
+
+    if (geteuid() != 0)
+        return;  // only the administrator can give a file away
+    std::filesystem::remove(path_);
+    {
+        TInstanceLock first(path_);
+        ASSERT_TRUE(first.TryAcquire());
+    }
+    ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
+    TInstanceLock foreign(path_);
+    EXPECT_FALSE(foreign.TryAcquire());
 }
 
 }  // namespace

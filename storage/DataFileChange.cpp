@@ -1,0 +1,136 @@
+#include "storage/DataFileChange.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/Errors.h"
+#include "common/FileCalls.h"
+#include "common/FileStream.h"
+#include "common/MemoryStream.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb {
+
+namespace fc = filecalls;
+
+namespace {
+
+// Only the permission bits count, for the administrator too: a file its owner made
+// read-only is meant to stay as it is.
+bool IsReadOnlyForUser(const std::string& fileName, const fc::TFileInfo& info) {
+    const unsigned uid = fc::EffectiveUser();
+    if (uid == info.uid)
+        return (info.mode & 0200) == 0;
+    if (uid == 0)
+        return (info.mode & 0222) == 0;
+    return !fc::MayWrite(fileName);
+}
+
+TSaveResult SaveBytes(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                      const TFileOwnership& ownership) {
+    return SaveFileAtomically(
+        fileName,
+        [&](TStream& stream) {
+            if (!bytes.empty())
+                stream.WriteBuffer(bytes.data(), bytes.size());
+        },
+        &ownership);
+}
+
+}  // namespace
+
+TDataFileChange::TDataFileChange(std::string fileName)
+    : fileName_(std::move(fileName)), lock_(fileName_) {}
+
+bool TDataFileChange::Lock(int waitMilliseconds) {
+    return lock_.Acquire(waitMilliseconds);
+}
+
+void TDataFileChange::Load(TSchedulerStorage& storage) {
+    std::vector<std::uint8_t> bytes;
+    fc::TFileInfo info;
+    {
+        TFileStream file(fileName_, fmOpenRead);
+        if (!fc::Stat(fileName_, info))
+            throw EFileError("Cannot open file \"" + fileName_ + "\". " + fc::ReasonText(errno));
+        // The length is the file's own size, not a count read from its content.
+        bytes.resize(static_cast<std::size_t>(file.Size()));
+        if (!bytes.empty())
+            file.ReadBuffer(bytes.data(), bytes.size());
+    }
+    TMemoryStream stream(std::move(bytes));
+    storage.LoadFromStream(stream);
+    // The reader leaves the stream just after the last row.
+    suspicion_ = InspectRecords(storage.DataController(), stream.Size() - stream.Position());
+    loadedBytes_ = stream.TakeBytes();
+    ownership_ = {info.mode, info.uid, info.gid};
+    readOnly_ = IsReadOnlyForUser(fileName_, info);
+    origin_ = TOrigin::Loaded;
+}
+
+void TDataFileChange::StartNew() {
+    loadedBytes_.clear();
+    suspicion_ = {};
+    readOnly_ = false;
+    origin_ = TOrigin::New;
+}
+
+std::string TDataFileChange::BackupName(const std::string& fileName) {
+    auto slash = fileName.rfind('/');
+    auto dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return fileName + ".~dat";
+    return fileName.substr(0, dot) + ".~dat";
+}
+
+std::string TDataFileChange::DamagedCopyName(const std::string& fileName, TDateTime now) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    DecodeDate(DayNumber(now), year, month, day);
+    DecodeTime(now, hour, minute, second, ms);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".damaged-%04d%02d%02d-%02d%02d%02d", year, month, day, hour,
+                  minute, second);
+    std::string backup = BackupName(fileName);
+    return backup.substr(0, backup.size() - 5) + stamp + ".~dat";
+}
+
+TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateTime now) {
+    // A file that was never loaded has no backup: saving it would be a slip.
+    if (origin_ == TOrigin::None)
+        throw std::logic_error("the data file was not loaded for a change");
+    TSaved saved;
+    auto note = [&](const TSaveResult& result) {
+        if (!result.Warning.empty())
+            saved.Warnings.push_back(result.Warning);
+    };
+    if (origin_ == TOrigin::Loaded && suspicion_.Any()) {
+        // A copy of its own, never one that exists: it may be the only record of the data.
+        std::string name = DamagedCopyName(fileName_, now);
+        fc::TFileInfo ignored;
+        for (int n = 2; fc::LinkStat(name, ignored); ++n) {
+            std::string base = DamagedCopyName(fileName_, now);
+            name = base.substr(0, base.size() - 5) + "-" + std::to_string(n) + ".~dat";
+        }
+        try {
+            note(SaveBytes(name, loadedBytes_, ownership_));
+        } catch (const std::exception& e) {
+            throw ESaveError(std::string("The copy of the damaged file cannot be written: ") +
+                             e.what() + " \"" + fileName_ + "\" is not saved without it.");
+        }
+        saved.DamagedCopy = name;
+    } else if (origin_ == TOrigin::Loaded) {
+        try {
+            note(SaveBytes(BackupName(fileName_), loadedBytes_, ownership_));
+        } catch (const std::exception& e) {
+            throw ESaveError(std::string("The backup copy cannot be written: ") + e.what() + " \"" +
+                             fileName_ + "\" is not saved without it and is unchanged.");
+        }
+    }
+    note(SaveFileAtomically(
+        fileName_, [&](TStream& stream) { storage.SaveToStream(stream); },
+        origin_ == TOrigin::Loaded ? &ownership_ : nullptr));
+    return saved;
+}
+
+}  // namespace pb

@@ -1,0 +1,78 @@
+#pragma once
+// TDataFileChange: one load-change-save of a data file, as every program that changes one
+// does it (the command line for each command, the reminder program for each save).
+//
+// - The whole change runs under the data file's lock (TFileLock), so writers wait for each
+//   other instead of losing each other's changes.
+// - The file is read once and its bytes kept: the storage loads from them, and the backup
+//   copy that precedes the save is made from them, so the backup is exactly the file that
+//   was loaded.
+// - A suspect file (TDataFileSuspicion) is not copied over the backup, which most likely
+//   holds the last good state: its bytes go to a copy of their own that no later save
+//   overwrites ("NAME.damaged-YYYYMMDD-HHMMSS.~dat").
+// - The backup and the saved file take the data file's permissions and owner.
+#include <string>
+#include <vector>
+
+#include "common/AtomicFile.h"
+#include "common/DateTime.h"
+#include "common/FileLock.h"
+#include "storage/DataFileSuspicion.h"
+
+namespace pb {
+
+class TSchedulerStorage;
+
+class TDataFileChange {
+public:
+    explicit TDataFileChange(std::string fileName);
+
+    // Takes the data file's lock, waiting up to `waitMilliseconds`; false when the wait ran
+    // out. EFileError when the lock file cannot be made.
+    bool Lock(int waitMilliseconds);
+    const TFileLock& FileLock() const { return lock_; }
+
+    // Reads the file (a regular file only) and loads the storage from its bytes. The
+    // engine's errors reach the caller ("Cannot open file ...", "Invalid stream format",
+    // "Stream read error"); the storage keeps its events then.
+    void Load(TSchedulerStorage& storage);
+    // For a file that does not exist yet: nothing to back up.
+    void StartNew();
+
+    const std::string& FileName() const { return fileName_; }
+    const TDataFileSuspicion& Suspicion() const { return suspicion_; }
+    // True when the loaded file's permissions do not let this user write it (checked by the
+    // permission bits, as editors do, so it holds for the administrator too).
+    bool ReadOnly() const { return readOnly_; }
+
+    struct TSaved {
+        // The copy that keeps a suspect file's bytes; empty when the file was not suspect.
+        std::string DamagedCopy;
+        // Notes on a save that is made but not confirmed on the disk.
+        std::vector<std::string> Warnings;
+    };
+    // Keeps the loaded bytes (backup, or damaged copy when suspect), then saves the storage
+    // over the file atomically. `now` (local time) names a damaged copy. Failures are
+    // ESaveError / EFileError naming the file, the reason and that the file is unchanged;
+    // when the backup cannot be written the file is not saved either.
+    TSaved Save(TSchedulerStorage& storage, TDateTime now);
+
+    // The backup name: the extension (from the last "." after the last "/") replaced by
+    // ".~dat", or ".~dat" appended to a name without one.
+    static std::string BackupName(const std::string& fileName);
+    // "NAME.damaged-YYYYMMDD-HHMMSS.~dat" in the backup's naming.
+    static std::string DamagedCopyName(const std::string& fileName, TDateTime now);
+
+private:
+    enum class TOrigin { None, Loaded, New };
+
+    std::string fileName_;
+    TFileLock lock_;
+    std::vector<std::uint8_t> loadedBytes_;
+    TFileOwnership ownership_;
+    TDataFileSuspicion suspicion_;
+    bool readOnly_ = false;
+    TOrigin origin_ = TOrigin::None;
+};
+
+}  // namespace pb
