@@ -210,6 +210,34 @@ TIniLine MakeLine(TLineKind kind, const std::string& name, const std::string& va
     return line;
 }
 
+// Sets one value in the lines: in place, after the section's last value, or in a new
+// section at the end.
+void SetValue(std::vector<TIniLine>& lines, const std::string& section, const std::string& key,
+              const std::string& value) {
+    const std::string lineBreak = LineBreakOf(lines);
+    auto range = FindSection(lines, section);
+    if (!range) {
+        if (!lines.empty() && lines.back().ending.empty())
+            lines.back().ending = lineBreak;
+        lines.push_back(MakeLine(TLineKind::lkSection, Trim(section), "", lineBreak));
+        lines.push_back(MakeLine(TLineKind::lkValue, Trim(key), value, lineBreak));
+    } else if (auto index = FindKey(lines, *range, key)) {
+        auto& line = lines[*index];
+        std::string ending =
+            line.ending.empty() && *index + 1 < lines.size() ? lineBreak : line.ending;
+        line = MakeLine(TLineKind::lkValue, line.name, value, ending);
+    } else {
+        // After the section's last non-blank line, so blank lines between sections stay.
+        std::size_t insertAt = range->end;
+        while (insertAt > range->header + 1 && Trim(lines[insertAt - 1].text).empty())
+            --insertAt;
+        if (lines[insertAt - 1].ending.empty())
+            lines[insertAt - 1].ending = lineBreak;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                     MakeLine(TLineKind::lkValue, Trim(key), value, lineBreak));
+    }
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -315,33 +343,19 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
+    WriteStrings(section, {{key, value}});
+}
+
+void TIniFile::WriteStrings(const std::string& section, const TIniValues& values) {
     CheckSectionName(section);
-    CheckKeyName(key);
-    if (HasLineBreak(value))
-        throw EConvertError("Invalid value for \"" + key + "\": it holds a line break");
-    auto lines = LoadLinesForChange(fileName_);
-    const std::string lineBreak = LineBreakOf(lines);
-    auto range = FindSection(lines, section);
-    if (!range) {
-        if (!lines.empty() && lines.back().ending.empty())
-            lines.back().ending = lineBreak;
-        lines.push_back(MakeLine(TLineKind::lkSection, Trim(section), "", lineBreak));
-        lines.push_back(MakeLine(TLineKind::lkValue, Trim(key), value, lineBreak));
-    } else if (auto index = FindKey(lines, *range, key)) {
-        auto& line = lines[*index];
-        std::string ending =
-            line.ending.empty() && *index + 1 < lines.size() ? lineBreak : line.ending;
-        line = MakeLine(TLineKind::lkValue, line.name, value, ending);
-    } else {
-        // After the section's last non-blank line, so blank lines between sections stay.
-        std::size_t insertAt = range->end;
-        while (insertAt > range->header + 1 && Trim(lines[insertAt - 1].text).empty())
-            --insertAt;
-        if (lines[insertAt - 1].ending.empty())
-            lines[insertAt - 1].ending = lineBreak;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                     MakeLine(TLineKind::lkValue, Trim(key), value, lineBreak));
+    for (const auto& [key, value] : values) {
+        CheckKeyName(key);
+        if (HasLineBreak(value))
+            throw EConvertError("Invalid value for \"" + key + "\": it holds a line break");
     }
+    auto lines = LoadLinesForChange(fileName_);
+    for (const auto& [key, value] : values)
+        SetValue(lines, section, key, value);
     SaveLines(fileName_, lines);
 }
 

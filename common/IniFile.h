@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pb {
+
+using TIniValues = std::vector<std::pair<std::string, std::string>>;
 
 // A file larger than this is not read as settings (its values read as the defaults) and
 // is never rewritten, so an oversized or foreign file costs neither memory nor data.
@@ -49,6 +52,9 @@ public:
     // break anywhere, "]" in a section name, "=" in a key, an empty key); the file is
     // then unchanged.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Several values of one section in one rewrite of the file: all of them reach it, or
+    // none does.
+    void WriteStrings(const std::string& section, const TIniValues& values);
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
     // Two uppercase hexadecimal digits per byte.

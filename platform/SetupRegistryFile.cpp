@@ -22,14 +22,14 @@ std::string TFileSetupRegistry::FileOf(TRootKey root) const {
            (root == hkLocalMachine ? "/HKEY_LOCAL_MACHINE.ini" : "/HKEY_CURRENT_USER.ini");
 }
 
-void TFileSetupRegistry::WriteString(TRootKey root, const std::string& key, const std::string& name,
-                                     const std::string& value) {
+void TFileSetupRegistry::WriteStrings(TRootKey root, const std::string& key,
+                                      const TIniValues& values) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error)
         throw ESetupError("Cannot create " + folder_ + ": " + error.message());
     try {
-        TIniFile(FileOf(root)).WriteString(key, name, value);
+        TIniFile(FileOf(root)).WriteStrings(key, values);
     } catch (const EPocketbellError& failure) {
         throw ESetupError(failure.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // TFileSetupRegistry: the registry as a folder of INI files, one per root key, each key a
 // section and each value a line.
+#include "common/IniFile.h"
 #include "setup/SetupPlatform.h"
 
 namespace pb {
@@ -19,8 +20,7 @@ public:
     const std::string& Folder() const { return folder_; }
     std::string FileOf(TRootKey root) const;
 
-    void WriteString(TRootKey root, const std::string& key, const std::string& name,
-                     const std::string& value) override;
+    void WriteStrings(TRootKey root, const std::string& key, const TIniValues& values) override;
     std::optional<std::string> ReadString(TRootKey root, const std::string& key,
                                           const std::string& name) override;
     // The file goes when its last key does.

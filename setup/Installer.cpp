@@ -74,9 +74,9 @@ void TInstaller::WriteUninstallEntry(const std::string& directory) {
     const std::string key = kUninstallKeyPrefix + name;
     try {
         record_.Add(ikRegistryKey, key);
-        platform_.registry.WriteString(hkLocalMachine, key, "DisplayName", name);
-        platform_.registry.WriteString(hkLocalMachine, key, "UninstallString",
-                                       directory + "/" + kUninstallerFileName);
+        platform_.registry.WriteStrings(
+            hkLocalMachine, key,
+            {{"DisplayName", name}, {"UninstallString", directory + "/" + kUninstallerFileName}});
     } catch (const EPocketbellError& error) {
         log_.ReportError("Cannot write to registry", emShowBox | emLog);
         log_.ReportError(error.what());

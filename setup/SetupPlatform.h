@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Errors.h"
@@ -61,9 +62,10 @@ public:
 class TSetupRegistry {
 public:
     virtual ~TSetupRegistry() = default;
-    // Sets a string value, creating the key when it is missing. Throws ESetupError.
-    virtual void WriteString(TRootKey root, const std::string& key, const std::string& name,
-                             const std::string& value) = 0;
+    // Sets string values (name, value) of one key at once, creating the key when it is
+    // missing. Throws ESetupError.
+    virtual void WriteStrings(TRootKey root, const std::string& key,
+                              const std::vector<std::pair<std::string, std::string>>& values) = 0;
     virtual std::optional<std::string> ReadString(TRootKey root, const std::string& key,
                                                   const std::string& name) = 0;
     // Removes the key with its values; a missing key counts as removed. Throws.

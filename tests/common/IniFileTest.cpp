@@ -86,6 +86,16 @@ TEST_F(IniFileTest, EveryWriteReachesTheFileAtOnce) {
     EXPECT_EQ(Get(), "[S]\nK=changed outside\nOther=2\n");
 }
 
+TEST_F(IniFileTest, SeveralValuesGoInOneRewriteOrNotAtAll) {
+    Put("[Key]\nDisplayName=Old\n");
+    TIniFile ini(path_);
+    ini.WriteStrings("key", {{"displayname", "New"}, {"UninstallString", "/opt/x/Uninstall"}});
+    EXPECT_EQ(Get(), "[Key]\nDisplayName=New\nUninstallString=/opt/x/Uninstall\n");
+    EXPECT_THROW(ini.WriteStrings("Key", {{"DisplayName", "Newer"}, {"Bad", "two\nlines"}}),
+                 EConvertError);
+    EXPECT_EQ(Get(), "[Key]\nDisplayName=New\nUninstallString=/opt/x/Uninstall\n");
+}
+
 TEST_F(IniFileTest, ValuesLoseBlanksAndOnePairOfEnclosingQuotes) {
     Put("[S]\na=  spaced  \nb=\"quoted value\"\nc='single'\nd=\"unbalanced\ne=\"\"x\"\"\n"
         "f=\n;g=comment\n");
