@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/AtomicFile.h"
 #include "platform/XdgFolders.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +76,35 @@ void RunQuietly(const std::vector<std::string>& command) {
         ::waitpid(child, nullptr, 0);
 }
 
+// Writes the shortcut under a temporary name and renames it over the old one, so a menu
+// never reads half of it. Unlike the installation record and the registry it is not forced
+// onto the disk first: like the copied program files it holds nothing of the user's, a crash
+// costs at most a shortcut that running Setup again makes anew, and each forced write costs
+// the installation a disk round trip.
+void ReplaceShortcutFile(const std::string& linkFile, const std::string& text) {
+    const std::string temp = linkFile + ".~setup" + std::to_string(::getpid());
+    int handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = handle >= 0;
+    for (std::size_t done = 0; written && done < text.size();) {
+        ssize_t count = ::write(handle, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        done += written ? static_cast<std::size_t>(count) : 0;
+    }
+    int error = errno;
+    if (handle >= 0 && ::close(handle) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temp.c_str(), linkFile.c_str()) == 0)
+        return;
+    if (written)
+        error = errno;
+    ::unlink(temp.c_str());
+    throw ESetupError("Cannot create the shortcut " + linkFile + ": " + std::strerror(error));
+}
+
 }  // namespace
 
 std::string QuoteExecArgument(const std::string& argument) {
@@ -125,12 +153,7 @@ void TLinuxSetupShell::CreateShortcut(const std::string& linkFile, const std::st
     const fs::path link(linkFile);
     const std::string text =
         DesktopEntryText(link.stem().string(), target, arguments, IconBeside(target));
-    try {
-        SaveFileAtomically(linkFile,
-                           [&](TStream& stream) { stream.WriteBuffer(text.data(), text.size()); });
-    } catch (const EPocketbellError& error) {
-        throw ESetupError("Cannot create the shortcut " + linkFile + ": " + error.what());
-    }
+    ReplaceShortcutFile(linkFile, text);
     std::error_code error;
     if (fs::equivalent(link.parent_path(), XdgDesktopFolder(), error)) {
         ::chmod(linkFile.c_str(), 0755);
