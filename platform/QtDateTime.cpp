@@ -7,8 +7,7 @@ namespace pb {
 TDateTime FromQDateTime(const QDateTime& value) {
     const QDate d = value.date();
     const QTime t = value.time();
-    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
-                          t.msec());
+    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
 }
 
 QDateTime ToQDateTime(TDateTime value) {

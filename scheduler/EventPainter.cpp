@@ -23,8 +23,8 @@ void PaintBell(QPainter& p, const QRectF& r) {
     bell.moveTo(r.left() + w * 0.15, r.top() + h * 0.78);
     bell.cubicTo(r.left() + w * 0.3, r.top() + h * 0.6, r.left() + w * 0.2, r.top() + h * 0.1,
                  r.center().x(), r.top() + h * 0.1);
-    bell.cubicTo(r.right() - w * 0.2, r.top() + h * 0.1, r.right() - w * 0.3,
-                 r.top() + h * 0.6, r.right() - w * 0.15, r.top() + h * 0.78);
+    bell.cubicTo(r.right() - w * 0.2, r.top() + h * 0.1, r.right() - w * 0.3, r.top() + h * 0.6,
+                 r.right() - w * 0.15, r.top() + h * 0.78);
     bell.closeSubpath();
     p.setBrush(QColor(0xF2, 0xC1, 0x4E));
     p.drawPath(bell);
@@ -32,8 +32,8 @@ void PaintBell(QPainter& p, const QRectF& r) {
 }
 
 void PaintCycle(QPainter& p, const QRectF& r, bool crossed) {
-    const QRectF ring = r.adjusted(r.width() * 0.15, r.height() * 0.15, -r.width() * 0.15,
-                                   -r.height() * 0.15);
+    const QRectF ring =
+        r.adjusted(r.width() * 0.15, r.height() * 0.15, -r.width() * 0.15, -r.height() * 0.15);
     p.setBrush(Qt::NoBrush);
     p.drawArc(ring, 30 * 16, 300 * 16);
     // Arrow head at the arc's end (30 degrees, pointing along the circle).
@@ -42,7 +42,8 @@ void PaintCycle(QPainter& p, const QRectF& r, bool crossed) {
                       ring.center().y() - ring.height() / 2 * std::sin(a));
     const double s = r.width() * 0.25;
     QPolygonF head;
-    head << tip << QPointF(tip.x() - s, tip.y() - s * 0.2) << QPointF(tip.x() + s * 0.1, tip.y() - s);
+    head << tip << QPointF(tip.x() - s, tip.y() - s * 0.2)
+         << QPointF(tip.x() + s * 0.1, tip.y() - s);
     p.setBrush(p.pen().color());
     p.drawPolygon(head);
     if (crossed)
@@ -154,8 +155,8 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
 
     const QFontMetrics fm = painter.fontMetrics();
     const int pad = 2;
-    QRect text = QRect(QPoint(left + pad + 1, rect.top() + 1), rect.bottomRight())
-                     .adjusted(0, 0, -pad, -1);
+    QRect text =
+        QRect(QPoint(left + pad + 1, rect.top() + 1), rect.bottomRight()).adjusted(0, 0, -pad, -1);
     // Icons on the right of the first line, as many as leave room for some text.
     const int iconSize = std::max(8, fm.ascent() - 1);
     int right = text.right();

@@ -36,12 +36,10 @@ public:
         bool adjacentDays = true;
     };
     // Draws the month into rect, laid out from its top-left corner by the font's cell size.
-    void Paint(QPainter& painter, const QRect& rect, const TLook& look,
-               const QString& title) const;
+    void Paint(QPainter& painter, const QRect& rect, const TLook& look, const QString& title) const;
     // The day under a point of rect, or 0 outside the day cells. Neighbouring-month days
     // count only when `adjacent`.
-    int DayAt(const QRect& rect, const QPoint& point, const QFontMetrics& fm,
-              bool adjacent) const;
+    int DayAt(const QRect& rect, const QPoint& point, const QFontMetrics& fm, bool adjacent) const;
     // The rectangle of a day's cell (empty for a day not in the six rows).
     QRect DayRect(const QRect& rect, int day, const QFontMetrics& fm) const;
     QRect TitleRect(const QRect& rect, const QFontMetrics& fm) const;

@@ -140,8 +140,8 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent*) {
         int y = 0, m = 0;
         MonthOf(i, y, m);
         const TMiniMonth month(y, m, owner_.Format());
-        const QString title = QString::fromStdString(
-            FormatDateTime("mmmm yyyy", month.FirstDay(), owner_.Format()));
+        const QString title =
+            QString::fromStdString(FormatDateTime("mmmm yyyy", month.FirstDay(), owner_.Format()));
         month.Paint(p, MonthRect(i), look, title);
     }
     // Arrows that move the months.

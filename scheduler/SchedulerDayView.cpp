@@ -208,8 +208,8 @@ void TSchedulerDayView::LayOutTimed() {
             const int startMinute = MinuteOfDay(start, day);
             const int finishMinute = MinuteOfDay(finish, day);
             // In this day: it runs into the day, or it has no length and starts in it.
-            const bool inDay = startMinute < 1440 && (finishMinute > 0 || (finishMinute == 0 &&
-                                                                           startMinute == 0));
+            const bool inDay =
+                startMinute < 1440 && (finishMinute > 0 || (finishMinute == 0 && startMinute == 0));
             if (!inDay || (finishMinute <= 0 && startMinute < 0))
                 continue;
             const int from = std::clamp(startMinute, 0, 1439);
@@ -375,8 +375,8 @@ void TSchedulerDayView::PaintGrid(QPainter& p) {
         for (int row = firstRow; row <= lastRow; ++row) {
             const int minute = row * scale_;
             const QRect cell(c.left, YOfMinute(minute), c.width, rowHeight_);
-            const bool work = workDay && minute >= Owner().WorkStartMinute &&
-                              minute < Owner().WorkFinishMinute;
+            const bool work =
+                workDay && minute >= Owner().WorkStartMinute && minute < Owner().WorkFinishMinute;
             const TDateTime slot = c.day + minute / kMinutesPerDay;
             const bool selected = !wholeDays && slot >= selStart - 1e-9 && slot < selFinish - 1e-9;
             p.fillRect(cell, selected ? kSelection : (work ? kWorkColor : kOffColor));
@@ -444,8 +444,8 @@ void TSchedulerDayView::PaintRuler(QPainter& p) {
     for (const TDayColumn& c : columns_)
         todayShown = todayShown || c.day == DayNumber(now);
     if (todayShown) {
-        const int y = GridTop() - scroll_->value() +
-                      MinuteOfDay(now, DayNumber(now)) * rowHeight_ / scale_;
+        const int y =
+            GridTop() - scroll_->value() + MinuteOfDay(now, DayNumber(now)) * rowHeight_ / scale_;
         p.setPen(Qt::NoPen);
         p.setBrush(kNowLine);
         p.drawPolygon(QPolygon({QPoint(rulerWidth_ - 6, y - 4), QPoint(rulerWidth_ - 1, y),
@@ -481,7 +481,8 @@ void TSchedulerDayView::mousePressEvent(QMouseEvent* event) {
     selecting_ = true;
     if (event->modifiers() & Qt::ShiftModifier) {
         anchor_ = Owner().SelStart();
-        Owner().SetSelection(std::min(anchor_, slot), std::max(anchor_, slot) + scale_ / kMinutesPerDay);
+        Owner().SetSelection(std::min(anchor_, slot),
+                             std::max(anchor_, slot) + scale_ / kMinutesPerDay);
     } else {
         anchor_ = slot;
         Owner().SetSelection(slot, slot + scale_ / kMinutesPerDay);
@@ -493,8 +494,8 @@ void TSchedulerDayView::mouseMoveEvent(QMouseEvent* event) {
         return;
     QPoint pos = event->position().toPoint();
     pos.setY(std::clamp(pos.y(), GridTop(), GridTop() + GridHeight() - 1));
-    pos.setX(std::clamp(pos.x(), rulerWidth_, rulerWidth_ + std::max(0, width() - rulerWidth_ -
-                                                                             scroll_->width() - 1)));
+    pos.setX(std::clamp(pos.x(), rulerWidth_,
+                        rulerWidth_ + std::max(0, width() - rulerWidth_ - scroll_->width() - 1)));
     const double slot = SlotAt(pos);
     if (slot < 0)
         return;
@@ -553,8 +554,8 @@ void TSchedulerDayView::MoveSelection(int dayStep, int slotStep, bool extend) {
     if (extend) {
         finish = std::clamp(finish + slotStep * slotDays, start + slotDays, day + 1.0);
     } else {
-        start = std::clamp(start + slotStep * slotDays, static_cast<double>(day),
-                           day + 1.0 - slotDays);
+        start =
+            std::clamp(start + slotStep * slotDays, static_cast<double>(day), day + 1.0 - slotDays);
         finish = start + slotDays;
     }
     Owner().SetSelection(start, finish);

@@ -30,7 +30,7 @@ private:
     int LineHeight() const;
     void MoveDay(int step);
 
-    std::vector<int> hidden_;  // per shown day
+    std::vector<int> hidden_;      // per shown day
     std::vector<QString> titles_;  // per cell of cells_
 };
 

@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <filesystem>
 
+#include "reminders/SchedulerReminders.h"
 #include "scheduler/Scheduler.h"
 #include "shell/MessageService.h"
 #include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
-#include "reminders/SchedulerReminders.h"
 
 namespace pb {
 
@@ -39,7 +39,8 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     scReminder = new TScheduler(*ssData, context_, this);
     scReminder->setObjectName("scReminder");
     setCentralWidget(scReminder);
-    connect(scReminder, &TScheduler::ViewTypeChanged, this, [this] { scReminderViewTypeChanged(); });
+    connect(scReminder, &TScheduler::ViewTypeChanged, this,
+            [this] { scReminderViewTypeChanged(); });
     connect(scReminder, &TScheduler::LayoutChanged, this, [this] { scReminderLayoutChanged(); });
 
     CreateActions();
