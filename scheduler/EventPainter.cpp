@@ -161,7 +161,9 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
     const int iconSize = std::max(8, fm.ascent() - 1);
     int right = text.right();
     auto icon = [&](auto paint) {
-        if (right - iconSize < text.left() + 3 * iconSize || text.height() < iconSize)
+        // An icon only where some words of the caption still fit beside it.
+        const int textRoom = std::max(3 * iconSize, fm.averageCharWidth() * 6);
+        if (right - iconSize < text.left() + textRoom || text.height() < iconSize)
             return;
         const QRectF r(right - iconSize + 1, text.top() + (fm.height() - iconSize) / 2.0,
                        iconSize - 1, iconSize - 1);
