@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "platform/FirstPaintProbe.h"
 #include "platform/LocaleFormatSettings.h"
 #include "platform/QtClock.h"
 #include "platform/QtMessageService.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     start.messages = &messages;
     start.context = pb::TEngineContext{&clock, &timers, &format};
     start.run = [&](pb::TfmMain& form) {
+        pb::TFirstPaintProbe::WatchIfAsked(form);
         form.show();
         return app.exec();
     };

@@ -4,6 +4,7 @@
 # Usage: sample-data.sh CLI FILE MONDAY(YYYY-MM-DD)
 set -euo pipefail
 cli=$1 file=$2 monday=$3
+mkdir -p "$(dirname "$file")"
 day() { date -d "$monday + $1 days" +%Y-%m-%d; }
 add() { "$cli" add "$file" --create --force "$@" >/dev/null; }
 add --caption "Team meeting" --start "$(day 0) 09:00" --duration 60 --label Business \
