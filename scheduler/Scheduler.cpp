@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/DateTime.h"
+#include "scheduler/BoldDayEventList.h"
 #include "scheduler/SchedulerDateNavigator.h"
 #include "scheduler/SchedulerDayView.h"
 #include "scheduler/SchedulerMonthView.h"
@@ -30,7 +31,7 @@ TScheduler::TScheduler(TSchedulerStorage& storage, const TEngineContext& context
       storage_(&storage),
       context_(context),
       events_(std::make_unique<TSchedulerCachedEventList>(storage)),
-      navigatorEvents_(std::make_unique<TSchedulerCachedEventList>(storage)) {
+      navigatorEvents_(std::make_unique<TBoldDayEventList>(storage)) {
     stack_ = new QStackedWidget(this);
     dayView_ = new TSchedulerDayView(*this);
     monthView_ = new TSchedulerMonthView(*this);

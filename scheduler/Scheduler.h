@@ -78,7 +78,8 @@ public:
     void SetSelection(TDateTime start, TDateTime finish);
 
     // --- Events -----------------------------------------------------------------------------
-    // The events shown, and the event selection (the cache's selection rules).
+    // The events shown, and the event selection (the cache's selection rules). The
+    // navigator's cache holds only enough events to tell the days that hold one.
     TSchedulerCachedEventList& Events() const { return *events_; }
     TSchedulerCachedEventList& NavigatorEvents() const { return *navigatorEvents_; }
     int SelectedEventCount() const;

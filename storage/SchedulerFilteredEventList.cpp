@@ -97,6 +97,8 @@ bool TSchedulerFilteredEventList::SingleTimesPass(const TSchedulerEvent& event) 
 }
 
 void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue& resource) {
+    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
+        return;
     if (!Accepted(event))
         return;
     if (!resource.IsNull() && !EventHasResource(event, resource))
@@ -133,7 +135,7 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
             RemoveCopy(lastAdded);
             lastAdded = nullptr;
         }
-    } else if (!(start <= periodFinish_ && finish >= periodStart_)) {
+    } else if (!(start <= periodFinish_ && finish >= periodStart_) || PassOver(start, finish)) {
         return;
     }
     TSchedulerControlEvent* copy = CreateCopy(pattern);
@@ -163,6 +165,8 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
 // the series' exceptions directly.
 void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TValue& resource,
                                             bool editedSeries) {
+    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
+        return;
     // The chain runs from the exception stored last: for an index held by several
     // exceptions, the first one met wins.
     exceptions_.clear();
