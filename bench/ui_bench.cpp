@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
@@ -46,8 +47,22 @@ struct TWorld {
         scheduler = std::make_unique<TScheduler>(storage, context);
         scheduler->resize(1000, 700);
         scheduler->show();
+        // Until the window is exposed a repaint paints nothing.
+        QWindow* window = scheduler->windowHandle();
+        while (window && !window->isExposed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        scheduler->DayView().installEventFilter(&paints);
         scheduler->DayView().repaint();
     }
+    // Counts the paints of the day view (week and day rounds), to tell that every round
+    // painted.
+    struct TPaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
 };
 
 TWorld& World() {
@@ -181,6 +196,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RunBenchmarks(argc, argv);
     std::printf("storage: %d events\n", World().storage.EventCount());
+    const std::size_t rounds = gWeekSwitch.cpu.size() + gDaySteps.cpu.size();
+    if (static_cast<std::size_t>(World().paints.count) < rounds)
+        std::printf("warning: %d paints in %zu rounds\n", World().paints.count, rounds);
     if (!gWeekSwitch.cpu.empty() && !gDaySteps.cpu.empty()) {
         std::printf("week switch + paint: worst %.2f ms, median %.2f ms processor\n",
                     Worst(gWeekSwitch.cpu) * 1e3, MedianOf(gWeekSwitch.cpu) * 1e3);
