@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <filesystem>
 
 #include "reminders/SchedulerReminders.h"
@@ -181,16 +183,35 @@ void TfmMain::FormCreate() {
     FAutoSave = true;
     FTray = true;
     FMinimizeOnStart = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    FCentrePending = true;
+    Centre();
     SetView(0);
     SetTimeScale(30);
     RefreshChecks();
     LoadDataFile();
     FMatchListStale = true;
     FMatchList = std::make_unique<TSchedulerEventList>();
+}
+
+void TfmMain::Centre() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame is as large as the window until the window system has made one.
+    const QSize frame = frameGeometry().size();
+    // Equal margins (QRect::center rounds down), and on a screen smaller than the window its
+    // title bar stays reachable.
+    const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame, area);
+    move(std::max(centred.left(), area.left()), std::max(centred.top(), area.top()));
+}
+
+void TfmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FCentrePending) {
+        FCentrePending = false;
+        Centre();
+    }
 }
 
 void TfmMain::LoadDataFile() {

@@ -52,9 +52,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
+    // Centres the window, frame included (known once the window exists), on its screen.
+    void Centre();
     void CreateActions();
     void CreateMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut);
@@ -76,6 +79,8 @@ private:
 
     std::string FFileName;
     bool FAutoSave = false;
+    // Centred again when first shown, with the frame the window system gave it.
+    bool FCentrePending = false;
     int FCurrentView = 0;
     bool FMinimizeOnStart = false;
     bool FTray = false;

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +95,20 @@ TEST_F(MainFormTest, StartsWithTheDefaultsWhenThereAreNoSettings) {
     EXPECT_TRUE(form->MatchListStale());
     EXPECT_TRUE(messages.boxes.empty());
     EXPECT_EQ(form->Storage().EventCount(), 0);
+}
+
+TEST_F(MainFormTest, StartsCentredOnTheScreen) {
+    Create();
+    form->show();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    // Centred to the pixel: the margins left and right, and above and below, differ by at
+    // most one (an odd remainder).
+    EXPECT_LE(std::abs((frame.left() - area.left()) - (area.right() - frame.right())), 1);
+    EXPECT_LE(std::abs((frame.top() - area.top()) - (area.bottom() - frame.bottom())), 1);
 }
 
 TEST_F(MainFormTest, MenusHoldEveryCommandWithItsCaptionAndShortcut) {
