@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 #include "common/TextEncoding.h"
@@ -84,8 +85,12 @@ QString EventLocation(const TSchedulerEvent& event) {
     return QString::fromStdString(DisplayText(event.Location()));
 }
 
-QStringList FitLines(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
+QStringList FitLines(const QString& text, const QFontMetrics& metrics, int fullWidth, int maxLines,
+                     int firstWidth) {
     QStringList lines;
+    if (firstWidth < 0)
+        firstWidth = fullWidth;
+    int width = firstWidth;
     if (maxLines <= 0 || width <= 0 || text.isEmpty())
         return lines;
     QString simplified = text;
@@ -114,11 +119,20 @@ QStringList FitLines(const QString& text, const QFontMetrics& metrics, int width
             lines << metrics.elidedText(simplified.mid(start), Qt::ElideRight, width);
             break;
         }
-        const int cut = lastBlank > start ? lastBlank : end;
-        lines << simplified.mid(start, cut - start).trimmed();
+        int cut = lastBlank > start ? lastBlank : end;
+        if (lastBlank <= start && simplified[end] != ' ') {
+            // A word longer than the line: elided there rather than broken ("Quarterl / y").
+            cut = simplified.indexOf(' ', start);
+            if (cut < 0)
+                cut = static_cast<int>(simplified.size());
+            lines << metrics.elidedText(simplified.mid(start, cut - start), Qt::ElideRight, width);
+        } else {
+            lines << simplified.mid(start, cut - start).trimmed();
+        }
         start = cut;
         while (start < simplified.size() && simplified[start] == ' ')
             ++start;
+        width = fullWidth;
     }
     return lines;
 }
@@ -159,10 +173,17 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
         QRect(QPoint(left + pad + 1, rect.top() + 1), rect.bottomRight()).adjusted(0, 0, -pad, -1);
     // Icons on the right of the first line, as many as leave room for some text.
     const int iconSize = std::max(8, fm.ascent() - 1);
+    const QString shown = look.shortTitle.isEmpty() ? title : look.shortTitle;
+    // The text an icon must leave room for: the first word where the text wraps onto more
+    // lines (a word broken by an icon reads badly), else a good part of the one line.
+    const int wantedText =
+        text.height() >= 2 * fm.height()
+            ? fm.horizontalAdvance(shown.section(' ', 0, 0, QString::SectionSkipEmpty))
+            : std::min(fm.horizontalAdvance(shown), 10 * fm.averageCharWidth());
     int right = text.right();
     auto icon = [&](auto paint) {
-        // An icon only where some words of the caption still fit beside it.
-        const int textRoom = std::max(3 * iconSize, fm.averageCharWidth() * 6);
+        // An icon only where that text, and a few characters at least, still fit beside it.
+        const int textRoom = std::max({3 * iconSize, fm.averageCharWidth() * 6, wantedText});
         if (right - iconSize < text.left() + textRoom || text.height() < iconSize)
             return;
         const QRectF r(right - iconSize + 1, text.top() + (fm.height() - iconSize) / 2.0,
@@ -184,10 +205,19 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
     painter.setPen(palette.color(QPalette::Text));
     const int lineHeight = fm.height();
     const int maxLines = std::max(1, text.height() / lineHeight);
-    if (text.height() >= fm.ascent() / 2) {
-        QStringList lines = FitLines(title, fm, right - text.left(), 1);
-        if (maxLines > 1 && !detail.isEmpty())
-            lines << FitLines(detail, fm, text.width(), maxLines - 1);
+    // Fewer than a few characters read as noise ("T...").
+    const bool roomForText =
+        right - text.left() >= 3 * fm.averageCharWidth() + fm.horizontalAdvance(QChar(0x2026));
+    if (roomForText && text.height() >= fm.ascent() / 2) {
+        const int firstWidth = right - text.left();
+        auto whole = [&](const QStringList& fitted, const QString& full) {
+            return fitted.join(' ').simplified() == QString(full).simplified();
+        };
+        QStringList lines = FitLines(title, fm, text.width(), maxLines, firstWidth);
+        if (!look.shortTitle.isEmpty() && !whole(lines, title))
+            lines = FitLines(look.shortTitle, fm, text.width(), maxLines, firstWidth);
+        if (lines.size() < maxLines && !detail.isEmpty())
+            lines << FitLines(detail, fm, text.width(), maxLines - static_cast<int>(lines.size()));
         int y = text.top();
         for (const QString& line : lines) {
             painter.drawText(QRect(text.left(), y, text.width(), lineHeight),

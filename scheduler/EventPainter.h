@@ -24,9 +24,11 @@ QColor EventFillColor(const TSchedulerEvent& event, const QPalette& palette);
 // The strip colour of a busy state.
 QColor StateQColor(std::int32_t state);
 
-// Splits text into at most maxLines lines of at most width pixels, breaking at words where
-// it can; the last line is elided when the text goes on.
-QStringList FitLines(const QString& text, const QFontMetrics& metrics, int width, int maxLines);
+// Splits text into at most maxLines lines of at most width pixels (firstWidth for the first
+// line when it is given), breaking at words where it can; the last line is elided when the
+// text goes on.
+QStringList FitLines(const QString& text, const QFontMetrics& metrics, int width, int maxLines,
+                     int firstWidth = -1);
 
 struct TEventLook {
     bool selected = false;
@@ -35,10 +37,14 @@ struct TEventLook {
     // The box continues before its start or after its end (an event cut at a day's edge).
     bool continuesLeft = false;
     bool continuesRight = false;
+    // Drawn instead of the title when the title does not fit whole (a caption without its
+    // time, say).
+    QString shortTitle;
 };
 
-// Draws the event into rect (clipped to it). title: the first line (a time and the caption,
-// or the caption); detail: more text for the lines below when the box is tall enough.
+// Draws the event into rect (clipped to it). title: the caption (with a time, say), wrapped
+// over the lines the box has; detail: more text for the lines left below it. A box too
+// narrow for a few characters shows its colours only: its text is in its tooltip.
 void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& event,
                 const QString& title, const QString& detail, const TEventLook& look);
 

@@ -193,6 +193,8 @@ void TSchedulerMonthView::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         TEventLook look;
         look.selected = events.IsSelected(*cells_[i].event);
+        // In a narrow day the caption says more than its time (which the tooltip has).
+        look.shortTitle = EventCaption(*cells_[i].event);
         PaintEvent(p, cells_[i].rect, *cells_[i].event, titles_[i], {}, look);
     }
 }

@@ -1,5 +1,14 @@
 #include "scheduler/SchedulerView.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "common/DateTime.h"
+#include "scheduler/EventPainter.h"
+#include "storage/SchedulerControlEvent.h"
+
 #include "common/DateTimeFormat.h"
 #include "scheduler/Scheduler.h"
 #include "storage/SchedulerCachedEventList.h"
@@ -23,6 +32,47 @@ TSchedulerControlEvent* TSchedulerCustomView::EventAt(const QPoint& point) const
 void TSchedulerCustomView::DataChanged() {
     LayOut();
     update();
+}
+
+bool TSchedulerCustomView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const TSchedulerControlEvent* item = EventAt(help->pos());
+    if (!item) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QRect cell;
+    for (const TEventCell& c : cells_)
+        if (c.event == item && c.rect.contains(help->pos()))
+            cell = c.rect;
+    QToolTip::showText(help->globalPos(), EventToolTip(*item), this, cell);
+    return true;
+}
+
+QString TSchedulerCustomView::EventToolTip(const TSchedulerEvent& event) const {
+    const int firstDay = DayNumber(event.Start());
+    // An event that ends at midnight ends on the day before.
+    const int lastDay = std::max(firstDay, static_cast<int>(std::ceil(event.Finish())) - 1);
+    QString when;
+    if (event.AllDayEvent()) {
+        when = DayCaption(firstDay, false);
+        if (lastDay > firstDay)
+            when += QString::fromUtf8(" \u2013 ") + DayCaption(lastDay, false);
+    } else if (DayNumber(event.Finish()) == firstDay || event.Finish() == lastDay + 1) {
+        when = TimeText(event.Start()) + QString::fromUtf8(" \u2013 ") + TimeText(event.Finish());
+    } else {
+        when = DayCaption(firstDay, false) + " " + TimeText(event.Start()) +
+               QString::fromUtf8(" \u2013 ") + DayCaption(DayNumber(event.Finish()), false) + " " +
+               TimeText(event.Finish());
+    }
+    QString text = "<b>" + EventCaption(event).toHtmlEscaped() + "</b><br>" + when.toHtmlEscaped();
+    const QString location = EventLocation(event);
+    if (!location.isEmpty())
+        text += "<br>" + location.toHtmlEscaped();
+    return text;
 }
 
 void TSchedulerCustomView::resizeEvent(QResizeEvent* event) {

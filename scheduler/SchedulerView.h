@@ -10,6 +10,7 @@ namespace pb {
 
 class TScheduler;
 class TSchedulerControlEvent;
+class TSchedulerEvent;
 
 // A time format without its seconds ("hh:nn:ss" gives "hh:nn"): the views show minutes.
 std::string HourMinuteFormat(const std::string& format);
@@ -31,6 +32,10 @@ public:
     // The event drawn at the point, or nullptr.
     TSchedulerControlEvent* EventAt(const QPoint& point) const;
 
+    // What the tooltip of an event tells: its caption in full, its times (its dates too when
+    // it is not within one day) and its location, as rich text.
+    QString EventToolTip(const TSchedulerEvent& event) const;
+
     // The cache was refilled or the days changed: lay out again and redraw.
     virtual void DataChanged();
     virtual void MakeEventVisible(const TSchedulerControlEvent& event) { (void)event; }
@@ -39,6 +44,9 @@ protected:
     // Rebuilds cells_ from the cache and the widget's size.
     virtual void LayOut() = 0;
     void resizeEvent(QResizeEvent* event) override;
+    // Shows the tooltip of the event under the mouse: boxes too small for their text are
+    // read there.
+    bool event(QEvent* event) override;
     // Selects the event under the mouse by the cache's rules (Shift and Ctrl as held);
     // returns whether there was one.
     bool SelectEventAt(const QPoint& point, Qt::KeyboardModifiers modifiers);
