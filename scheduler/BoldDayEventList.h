@@ -1,9 +1,9 @@
 #pragma once
 // TBoldDayEventList: the date navigator's event cache. The navigator only needs to know which
-// of its days hold an event, so the list copies an event or occurrence only while it falls on
-// a day not held yet, and once every day of the period is held, it takes nothing more. What
-// GetDaysWithEvents reports is the same as for a cache of every event of the period; the
-// cost of a fill grows with the days shown instead of with the occurrences in them.
+// of its days hold an event, so the list copies an occurrence of a series only while it falls
+// on a day not held yet, and once every day of the period is held it takes no further event
+// at all. What GetDaysWithEvents reports is the same as for a cache of every event of the
+// period; a fill no longer costs a copy per occurrence of four months.
 //
 // While the storage has a filter handler, every event is copied: a copy the handler turns
 // away must not hold a day.

@@ -1,5 +1,5 @@
 // The navigator's cache: the days it reports as holding events are those of a cache of every
-// event of the period, while it keeps at most one copy per day.
+// event of the period, while a busy period costs it a copy per day rather than per event.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,8 +75,9 @@ TEST_F(BoldDayEventListTest, ReportsTheDaysOfAFullCache) {
         ExpectSameDays(c.start, c.finish, c.what);
 }
 
-TEST_F(BoldDayEventListTest, KeepsAtMostOneCopyPerDayOfThePeriod) {
-    // Forty daily series and a hundred events a day: every day holds events many times over.
+TEST_F(BoldDayEventListTest, ABusyMonthCostsACopyPerDayNotPerEvent) {
+    // Forty daily series, stored first, and a hundred events a day: once the first series
+    // holds every day, nothing more is copied.
     for (int i = 0; i < 40; ++i)
         Series("daily " + std::to_string(i), At(1, 8 + i % 10), 1.0 / 48);
     for (int day = 1; day <= 31; ++day)
