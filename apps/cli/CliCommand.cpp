@@ -10,9 +10,21 @@ std::string OverviewLine(const std::string& name, const std::string& summary) {
 }
 
 const std::vector<TCliCommand>& CliCommands() {
+    // One command a line, so adding one is a one-line change.
+    // clang-format off
     static const std::vector<TCliCommand> commands = {
-        AgendaCommand(), FindCommand(),     DueCommand(),  AddCommand(),
-        DeleteCommand(), DescribeCommand(), CopyCommand(), CheckCommand()};
+        AgendaCommand(),
+        FindCommand(),
+        DueCommand(),
+        AddCommand(),
+        DeleteCommand(),
+        DismissCommand(),
+        SnoozeCommand(),
+        DescribeCommand(),
+        CopyCommand(),
+        CheckCommand(),
+    };
+    // clang-format on
     return commands;
 }
 

@@ -58,17 +58,121 @@ TEST_F(AgendaCliTest, ListsThePeriodInQueryOrder) {
          {"2026-12-20  08:30-08:45  Standup  [recurring]  (ID 4)",
           "2026-12-21  08:30-08:45  Standup  [recurring]  (ID 4)",
           "2026-12-21  10:00-11:00  Next week  (ID 7)"}},
-        {"a day without events", {"--from", "2026-11-01"}, {}},
+        {"a day without events",
+         {"--from", "2026-11-01"},
+         {"No events from Sun 1 Nov 2026 to Sun 1 Nov 2026."}},
     };
     for (const PeriodCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args{"agenda", file};
+        std::vector<std::string> args{"agenda", file, "--order", "list"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         TCliResult r = Run(args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(Lines(r.out), c.lines);
         EXPECT_EQ(r.err, "");
     }
+}
+
+TEST_F(AgendaCliTest, ListsDaysInTimeOrderUnderHeadings) {
+    TCliResult r = Run({"agenda", file, "--from", "2026-12-14", "--to", "2026-12-16"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The event that began the day before comes first under the period's first day; the
+    // deleted occurrence leaves the 15th without a heading; the changed one is marked.
+    EXPECT_EQ(r.out,
+              "Mon 14 Dec 2026\n"
+              "  2026-12-13 23:00-00:00  Touching  (ID 3)\n"
+              "  08:30-08:45  Standup  [recurring]  (ID 4)\n"
+              "  09:00-10:00  Early @ Room 4  [reminder]  (ID 2)\n"
+              "  15:00-16:00  Late start  (ID 1)\n"
+              "\n"
+              "Wed 16 Dec 2026\n"
+              "  11:00-11:30  Standup  [recurring]  [changed]  (ID 6)\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(AgendaCliTest, AllDayEventsLeadTheirDayAndLongEventsShowTheirDates) {
+    TestCalendar cal;
+    cal.Add("Night shift", EncodeDateTime(2027, 1, 1, 22, 0), EncodeDateTime(2027, 1, 2, 6, 0));
+    cal.Add("Breakfast", EncodeDateTime(2027, 1, 1, 8, 0), EncodeDateTime(2027, 1, 1, 9, 0));
+    cal.Add("New Year", EncodeDate(2027, 1, 1), EncodeDate(2027, 1, 2),
+            [](TSchedulerEvent& e) { e.SetAllDayEvent(true); });
+    cal.Add("Trip", EncodeDate(2027, 1, 1), EncodeDate(2027, 1, 4),
+            [](TSchedulerEvent& e) { e.SetAllDayEvent(true); });
+    cal.Save(Path("new.dat"));
+    TCliResult r = Run({"agenda", Path("new.dat"), "--from", "2027-01-01"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Fri 1 Jan 2027\n"
+              "  all day      New Year  (ID 3)\n"
+              "  all day, until 2027-01-03  Trip  (ID 4)\n"
+              "  08:00-09:00  Breakfast  (ID 2)\n"
+              "  22:00-2027-01-02 06:00  Night shift  (ID 1)\n");
+}
+
+TEST_F(AgendaCliTest, WeekAndMonthCoverTheirWholePeriod) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> headings;
+    } cases[] = {
+        // Weeks from Monday: Wednesday the 16th lies in the week of the 14th.
+        {{"--week", "--from", "2026-12-16", "--first-day-of-week", "monday"},
+         {"Mon 14 Dec 2026", "Wed 16 Dec 2026", "Thu 17 Dec 2026", "Fri 18 Dec 2026",
+          "Sat 19 Dec 2026", "Sun 20 Dec 2026"}},
+        // From Sunday: the 13th opens the week, with Touching; the 20th closes it.
+        {{"--week", "--from", "2026-12-16", "--first-day-of-week", "sunday"},
+         {"Sun 13 Dec 2026", "Mon 14 Dec 2026", "Wed 16 Dec 2026", "Thu 17 Dec 2026",
+          "Fri 18 Dec 2026", "Sat 19 Dec 2026"}},
+        {{"--month", "--from", "2026-11-30"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"agenda", file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        TCliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> headings;
+        for (const std::string& line : Lines(r.out))
+            if (!line.empty() && line[0] != ' ')
+                headings.push_back(line);
+        if (c.headings.empty())
+            EXPECT_EQ(r.out, "No events from Sun 1 Nov 2026 to Mon 30 Nov 2026.\n");
+        else
+            EXPECT_EQ(headings, c.headings) << r.out;
+    }
+    TCliResult december = Run({"agenda", file, "--month", "--from", "2026-12-31"});
+    EXPECT_NE(december.out.find("Sat 12 Dec 2026"), std::string::npos) << december.out;
+    EXPECT_NE(december.out.find("Thu 31 Dec 2026"), std::string::npos) << december.out;
+    EXPECT_EQ(december.out.find("Jan 2027"), std::string::npos) << december.out;
+}
+
+TEST_F(AgendaCliTest, GridFitsItsWidthAndShowsEachDaysEvents) {
+    for (int width : {80, 60, 34, 120}) {
+        SCOPED_TRACE(width);
+        TCliResult r = Run({"agenda", file, "--grid", "--from", "2026-12-16", "--width",
+                            std::to_string(width), "--first-day-of-week", "monday"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 4u) << r.out;
+        EXPECT_EQ(lines[0], "Week of Mon 14 Dec 2026");
+        for (const std::string& line : lines) {
+            // Characters, not bytes: every text here is ASCII.
+            EXPECT_LE(static_cast<int>(line.size()), width) << line;
+        }
+    }
+    TCliResult r = Run({"agenda", file, "--grid", "--from", "2026-12-16", "--width", "80",
+                        "--first-day-of-week", "monday"});
+    const auto lines = Lines(r.out);
+    EXPECT_EQ(lines[1],
+              "Mon 14 Dec|Tue 15 Dec|Wed 16 Dec|Thu 17 Dec|Fri 18 Dec|Sat 19 Dec|Sun 20 Dec");
+    // Monday's column in time order, cut to its ten characters; Tuesday's occurrence is
+    // deleted, Wednesday's moved to 11:00.
+    EXPECT_EQ(lines[3].substr(0, 32), "08:30 Stan|          |11:00 Stan");
+    EXPECT_EQ(lines[4].substr(0, 10), "09:00 Earl");
+    EXPECT_EQ(lines[5].substr(0, 10), "15:00 Late");
+    EXPECT_EQ(lines.size(), 6u) << r.out;
+    TCliResult empty = Run({"agenda", file, "--grid", "--from", "2026-11-04"});
+    EXPECT_NE(empty.out.find("No events this week."), std::string::npos) << empty.out;
+    EXPECT_EQ(Run({"agenda", file, "--grid", "--width", "20"}).exitCode, 2);
+    EXPECT_EQ(Run({"agenda", file, "--width", "80"}).exitCode, 2);
 }
 
 TEST_F(AgendaCliTest, DefaultsToTodayOfTheLocalClock) {
@@ -84,7 +188,7 @@ TEST_F(AgendaCliTest, DefaultsToTodayOfTheLocalClock) {
     cal.Add("Today", today + 0.5, today + 0.55);
     cal.Add("Tomorrow", today + 1.5, today + 1.55);
     cal.Save(Path("today.dat"));
-    TCliResult r = Run({"agenda", Path("today.dat")});
+    TCliResult r = Run({"agenda", Path("today.dat"), "--order", "list"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(Lines(r.out).size(), 1u) << r.out;
     EXPECT_NE(r.out.find("Today"), std::string::npos);
@@ -130,8 +234,8 @@ TEST_F(AgendaCliTest, WeekStartDecidesWhichWeeksABiweeklySeriesUses) {
                   });
     cal.Save(Path("bi.dat"));
     auto days = [&](std::vector<std::string> extra, std::map<std::string, std::string> env) {
-        std::vector<std::string> args{"agenda",     Path("bi.dat"), "--from",
-                                      "2026-12-06", "--to",         "2026-12-21"};
+        std::vector<std::string> args{"agenda", Path("bi.dat"), "--from",  "2026-12-06",
+                                      "--to",   "2026-12-21",   "--order", "list"};
         args.insert(args.end(), extra.begin(), extra.end());
         TCliResult r = Run(args, env);
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -170,6 +274,10 @@ TEST_F(AgendaCliTest, RefusesBadArgumentsAndFiles) {
         {{"agenda", file, "--from", "2026-02-29"}, 2, "is not a date"},
         {{"agenda", file, "--from", "2026-12-14 24:00"}, 2, "is not a date"},
         {{"agenda", file, "--from", "14.12.2026"}, 2, "is not a date"},
+        {{"agenda", file, "--from", "+3x"}, 2, "--from: \"+3x\" is not a date"},
+        {{"agenda", file, "--week", "--to", "2026-12-20"}, 2, "--week sets the end itself"},
+        {{"agenda", file, "--week", "--month"}, 2, "not both"},
+        {{"agenda", file, "--order", "random"}, 2, "--order: \"random\" is not time or list"},
         {{"agenda", file, "--from", "2026-12-14", "--to", "2026-12-13"}, 2, "before --from"},
         {{"agenda", file, "--first-day-of-week", "friday"}, 2, "neither sunday nor monday"},
         {{"agenda", file, "--colour"}, 2, "unknown option --colour"},

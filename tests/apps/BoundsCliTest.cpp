@@ -37,7 +37,8 @@ TEST_F(BoundsCliTest, AgendaListsTheOccurrenceThatEndsAtThePeriodStart) {
               0);
     ASSERT_EQ(
         Add({"--caption", "single", "--start", "2026-01-02 23:30", "--duration", "5"}).exitCode, 0);
-    TCliResult r = Run({"agenda", file, "--from", "2026-01-02 23:35", "--to", "2026-01-02 23:35"});
+    TCliResult r = Run({"agenda", file, "--from", "2026-01-02 23:35", "--to", "2026-01-02 23:35",
+                        "--order", "list"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
@@ -58,7 +59,7 @@ TEST_F(BoundsCliTest, DatesBefore1900KeepTheirDayAndTime) {
     EXPECT_EQ(cal.ById(1)->Start(), EncodeDateTime(1899, 12, 29, 10, 0));
     EXPECT_EQ(cal.ById(1)->Finish(), EncodeDateTime(1899, 12, 29, 10, 5));
     EXPECT_EQ(cal.ById(2)->Finish(), EncodeDateTime(1850, 5, 5, 10, 30));
-    TCliResult r = Run({"agenda", file, "--from", "1850-05-05"});
+    TCliResult r = Run({"agenda", file, "--from", "1850-05-05", "--order", "list"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;

@@ -18,7 +18,7 @@ TEST_F(OutputCliTest, StoredTextCannotBreakLinesTerminalsOrJson) {
             });
     cal.Save(Path("cal.dat"));
 
-    TCliResult text = Run({"agenda", Path("cal.dat"), "--from", "2026-12-14"});
+    TCliResult text = Run({"agenda", Path("cal.dat"), "--from", "2026-12-14", "--order", "list"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(text.out,
               "2026-12-14  09:00-10:00  Say \"hi\" \\ now next [31mred  @ Café  (ID 1)\n");
