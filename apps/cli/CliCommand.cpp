@@ -17,6 +17,7 @@ const std::vector<TCliCommand>& CliCommands() {
         FindCommand(),
         DueCommand(),
         AddCommand(),
+        EditCommand(),
         DeleteCommand(),
         DismissCommand(),
         SnoozeCommand(),

@@ -46,6 +46,7 @@ const TCliCommand& DeleteCommand();
 const TCliCommand& DescribeCommand();
 const TCliCommand& CopyCommand();
 const TCliCommand& CheckCommand();
+const TCliCommand& EditCommand();
 const TCliCommand& DismissCommand();
 const TCliCommand& SnoozeCommand();
 

@@ -6,6 +6,7 @@
 #include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/DeleteOccurrence.h"
+#include "apps/cli/UserInput.h"
 #include "apps/cli/WeekStart.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
@@ -26,7 +27,7 @@ int RunDelete(const TCommandLine& args, TCliEnvironment& env) {
     std::int32_t id = ParseEventId(args.Positionals()[1]);
     std::optional<TCliDate> occurrence;
     if (auto text = args.Value("occurrence"))
-        occurrence = ParseCliDate(*text, "occurrence");
+        occurrence = ParseUserDate(*text, "occurrence", env.Clock.Now());
     TDay weekStart = ChooseWeekStart(args.Value(kWeekStartOption));
 
     TCliSession session(env.Clock, nullptr, weekStart);

@@ -8,13 +8,12 @@
 
 namespace pb {
 
-std::string DeleteOccurrence(TSchedulerStorage& storage, TSchedulerEvent& series,
-                             const TCliDate& date) {
+TSchedulerControlEvent& FindOccurrence(TSchedulerStorage& storage, TSchedulerEvent& series,
+                                       const TCliDate& date, TSchedulerFilteredEventList& list) {
     const std::string id = series.ID().AsString();
     if (series.EventType() != etPattern)
         throw ECommandError("event " + id + " is not a series; --occurrence needs one");
     const TDateTime day = DateOf(date.Value);
-    TSchedulerFilteredEventList list;
     // The day's own period, as the today event list builds it.
     storage.GetEvents(list, day, day + 1 - 0.00001);
     TSchedulerControlEvent* found = nullptr;
@@ -32,6 +31,14 @@ std::string DeleteOccurrence(TSchedulerStorage& storage, TSchedulerEvent& series
     if (!found)
         throw ECommandError("series " + id + " has no occurrence starting " +
                             (date.HasTime ? "at that time" : "that day"));
+    return *found;
+}
+
+std::string DeleteOccurrence(TSchedulerStorage& storage, TSchedulerEvent& series,
+                             const TCliDate& date) {
+    const std::string id = series.ID().AsString();
+    TSchedulerFilteredEventList list;
+    TSchedulerControlEvent* found = &FindOccurrence(storage, series, date, list);
     const bool changed = found->EventType() == etChangedOccurrence;
     const std::string index = std::to_string(found->RecurrenceIndex());
     found->Delete();

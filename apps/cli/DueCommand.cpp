@@ -5,6 +5,7 @@
 #include "apps/cli/CliDates.h"
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/EventOutput.h"
+#include "apps/cli/UserInput.h"
 #include "apps/cli/WeekStart.h"
 #include "common/VirtualTime.h"
 #include "reminders/SchedulerReminder.h"
@@ -20,7 +21,7 @@ int RunDue(const TCommandLine& args, TCliEnvironment& env) {
     const std::string& fileName = args.Positionals()[0];
     TDateTime at = env.Clock.Now();
     if (auto text = args.Value("at"))
-        at = ParseCliDate(*text, "at").Value;
+        at = ParseUserDate(*text, "at", env.Clock.Now()).Value;
     TDay weekStart = ChooseWeekStart(args.Value(kWeekStartOption));
 
     // The engine runs on a clock that stands still at the moment asked about, with timers
@@ -52,6 +53,7 @@ int RunDue(const TCommandLine& args, TCliEnvironment& env) {
         json.EndArray();
         return 0;
     }
+    int listed = 0;
     for (int i = 0; i < reminders.Count(); ++i) {
         TSchedulerReminder& reminder = *reminders.Items(i);
         if (!reminder.Event())
@@ -60,6 +62,12 @@ int RunDue(const TCommandLine& args, TCliEnvironment& env) {
         if (dueIn.size() < 18)
             dueIn.resize(18, ' ');
         env.Out << dueIn << "  " << EventLine(*reminder.Event()) << '\n';
+        ++listed;
+    }
+    if (listed == 0) {
+        auto date = IsoDate(now);
+        env.Out << "No reminders are due at " << (date ? *date : "(no date)") << " " << IsoTime(now)
+                << ".\n";
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "apps/cli/AgendaText.h"
 #include "apps/cli/CliDates.h"
 #include "common/Errors.h"
 #include "common/TextEncoding.h"
@@ -128,10 +129,7 @@ std::string EventLine(const TSchedulerEvent& event) {
     std::string location = OneLine(event.Location());
     if (!location.empty())
         line += " @ " + location;
-    if (event.IsRecurring())
-        line += "  [recurring]";
-    if (event.Reminder())
-        line += "  [reminder]";
+    line += EventMarkers(event);
     if (event.IsStored())
         line += "  (ID " + event.ID().AsString() + ")";
     return line;

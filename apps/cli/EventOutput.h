@@ -20,9 +20,9 @@ std::string EventTypeName(int type);
 // The caption of the label with the event's colour; empty when no label has it.
 std::string LabelName(int color);
 
-// "YYYY-MM-DD  TIME  CAPTION[ @ LOCATION][  [recurring]][  [reminder]]  (ID n)", where TIME
+// "YYYY-MM-DD  TIME  CAPTION[ @ LOCATION][  markers]  (ID n)", where TIME
 // is "HH:MM-HH:MM", "HH:MM-YYYY-MM-DD HH:MM" for a finish on a later day, or "all day" (with
-// ", until YYYY-MM-DD" for several days).
+// ", until YYYY-MM-DD" for several days); the markers are those of EventMarkers.
 std::string EventLine(const TSchedulerEvent& event);
 
 // Every field by its field name (date-times as ISO text plus "<Field>Days" with the raw day

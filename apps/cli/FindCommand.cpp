@@ -41,6 +41,8 @@ int RunFind(const TCommandLine& args, TCliEnvironment& env) {
     } else {
         for (int i = 0; i < matches.Count(); ++i)
             env.Out << EventLine(*matches.Items(i)) << '\n';
+        if (matches.Count() == 0)
+            env.Out << "No event holds \"" << OneLine(text) << "\".\n";
     }
     return 0;
 }

@@ -217,4 +217,35 @@ void ApplyRepeatPattern(const std::string& pattern, TDateTime start, TRecurrence
     }
 }
 
+void CheckRepeatPattern(const std::string& pattern, TDateTime start, const TRecurrenceData& data) {
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    // A yearly pattern keeps its month where the others keep their interval.
+    if (data.RecurrenceKind != rkYearly && data.Interval < 1)
+        throw Bad(pattern, "an interval of " + std::to_string(data.Interval) +
+                               " repeats nothing; give 1 or more");
+    if (data.DayKind == dkDayOfMonth &&
+        (data.RecurrenceKind == rkMonthly || data.RecurrenceKind == rkYearly)) {
+        if (data.DayIndex < 1 || data.DayIndex > 31)
+            throw Bad(pattern, "day " + std::to_string(data.DayIndex) +
+                                   " lies outside every month (1 to 31)");
+        if (data.RecurrenceKind == rkYearly) {
+            if (data.Interval < 1 || data.Interval > 12)
+                throw Bad(pattern,
+                          "month " + std::to_string(data.Interval) + " is not a month (1 to 12)");
+            // 29 February exists in leap years.
+            if (data.DayIndex > DaysInMonth(2000, data.Interval))
+                throw Bad(pattern, std::string(kMonths[data.Interval - 1]) + " has no day " +
+                                       std::to_string(data.DayIndex));
+        }
+    }
+    if (data.OccurrenceCount == 0 && TimeLine(data.EndDate) < TimeLine(DateOf(start))) {
+        auto end = IsoDate(data.EndDate);
+        auto first = IsoDate(start);
+        throw Bad(pattern, "the end " + (end ? *end : "?") + " lies before the start " +
+                               (first ? *first : "?"));
+    }
+}
+
 }  // namespace pb

@@ -27,4 +27,9 @@ namespace pb {
 // the defaults. EUsageError for text that does not follow the syntax.
 void ApplyRepeatPattern(const std::string& pattern, TDateTime start, TRecurrenceData& data);
 
+// The faults of a typed pattern that the pattern check would only call invalid, said
+// exactly: an interval of 0, an end before the series' start, a day that no month (or not
+// the named month) has. EUsageError naming --repeat.
+void CheckRepeatPattern(const std::string& pattern, TDateTime start, const TRecurrenceData& data);
+
 }  // namespace pb

@@ -135,13 +135,16 @@ long long ParseDuration(const std::string& text, const std::string& option, long
     };
     if (lower.empty())
         throw bad();
+    if (lower[0] == '-')
+        throw EUsageError("--" + option + ": " + text +
+                          " is out of range (a length is never negative)");
     long long total = 0, number = 0;
     bool digits = false, units = false;
     for (char c : lower) {
         if (std::isdigit(static_cast<unsigned char>(c))) {
             number = number * 10 + (c - '0');
             digits = true;
-            if (number > 1000000000LL)
+            if (number > 1000000000000LL)
                 throw EUsageError("--" + option + ": " + text + " is too long");
             continue;
         }

@@ -221,7 +221,7 @@ TEST_F(AddCliTest, RefusedRequestsLeaveTheFilesAlone) {
     } cases[] = {
         {{"--start", "2026-12-14"}, 2, "--caption and --start are required"},
         {{"--caption", "x"}, 2, "--caption and --start are required"},
-        {{"--caption", "x", "--start", "2026-12-14 9:00"}, 2, "is not a date"},
+        {{"--caption", "x", "--start", "2026-12-14 9:0"}, 2, "is not a date"},
         {{"--caption", "x", "--start", "2026-12-14 10:00", "--finish", "2026-12-14 09:00"},
          2,
          "--finish lies before --start"},
@@ -247,23 +247,23 @@ TEST_F(AddCliTest, RefusedRequestsLeaveTheFilesAlone) {
         {{"--caption", "x", "--start", "2026-12-14", "--repeat", "monthly:count=3:15"},
          2,
          "goes last"},
-        // The pattern check refuses with its own messages.
+        // Faults the pattern check would only call invalid are named exactly.
         {{"--caption", "x", "--start", "2026-12-14", "--repeat", "monthly:32"},
-         1,
-         "The recurrence pattern is not valid."},
+         2,
+         "--repeat \"monthly:32\": day 32 lies outside every month (1 to 31)"},
         {{"--caption", "x", "--start", "2026-12-14", "--repeat", "daily/0"},
-         1,
-         "The recurrence pattern is not valid."},
+         2,
+         "--repeat \"daily/0\": an interval of 0 repeats nothing; give 1 or more"},
         {{"--caption", "x", "--start", "2026-12-14", "--repeat", "yearly:feb-30"},
-         1,
-         "The recurrence pattern is not valid."},
+         2,
+         "--repeat \"yearly:feb-30\": February has no day 30"},
         {{"--caption", "x", "--start", "2026-12-14 22:00", "--finish", "2026-12-15 02:00",
           "--repeat", "daily"},
          1,
          "The duration of the event must be shorter than how frequently it occurs."},
         {{"--caption", "x", "--start", "2026-12-14", "--repeat", "daily:until=2026-12-01"},
-         1,
-         "The duration of the event must be shorter"},
+         2,
+         "the end 2026-12-01 lies before the start 2026-12-14"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.back());

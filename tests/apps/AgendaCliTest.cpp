@@ -49,7 +49,7 @@ TEST_F(AgendaCliTest, ListsThePeriodInQueryOrder) {
           "2026-12-14  08:30-08:45  Standup  [recurring]  (ID 4)"}},
         {"a deleted occurrence is left out, a changed one shows its own times and ID",
          {"--from", "2026-12-15", "--to", "2026-12-16"},
-         {"2026-12-16  11:00-11:30  Standup  [recurring]  (ID 6)"}},
+         {"2026-12-16  11:00-11:30  Standup  [recurring]  [changed]  (ID 6)"}},
         {"both ends inclusive at minute precision",
          {"--from", "2026-12-14 10:00", "--to", "2026-12-14 10:30"},
          {"2026-12-14  09:00-10:00  Early @ Room 4  [reminder]  (ID 2)"}},

@@ -108,7 +108,7 @@ TEST_F(DeleteCliTest, RefusedDeletionsChangeNothing) {
         {{"2", "--occurrence", "2026-12-17"}, 1, "has no occurrence starting that day"},
         {{"2", "--occurrence", "2026-12-13"}, 1, "has no occurrence starting that day"},
         {{"2", "--occurrence", "2026-12-15 09:00"}, 1, "has no occurrence starting at that time"},
-        {{"2", "--occurrence", "tomorrow"}, 2, "is not a date"},
+        {{"2", "--occurrence", "someday"}, 2, "is not a date"},
         {{}, 2, "missing arguments"},
     };
     for (const Case& c : cases) {

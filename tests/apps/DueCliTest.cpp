@@ -60,7 +60,7 @@ TEST_F(DueCliTest, ListsThePendingRemindersWithTheirDueInTexts) {
           "3 hours overdue     2026-12-14  08:00-08:15  Daily  [recurring]  [reminder]  (ID 4)",
           "4 days overdue      2026-12-10  09:00-09:30  Old  [reminder]  (ID 2)",
           "1 hour overdue      2026-12-14  10:00-10:30  Call  [reminder]  (ID 1)"}},
-        {"2026-12-07 07:00", {}},
+        {"2026-12-07 07:00", {"No reminders are due at 2026-12-07 07:00."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);

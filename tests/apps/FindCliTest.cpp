@@ -60,12 +60,14 @@ TEST_F(FindCliTest, MatchesTheSearchedTextInTheStandardOrder) {
         // Across the caption's end and the message's start.
         {{"review. bring"}, {"Budget review"}},
         {{"CAFÉ"}, {"Café"}},
-        {{"location"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : ""));
         EXPECT_EQ(Captions(c.options), c.captions);
     }
+    // The location is not searched; the text output says nothing matched, JSON stays empty.
+    EXPECT_EQ(Run({"find", file, "location"}).out, "No event holds \"location\".\n");
+    EXPECT_EQ(Run({"find", file, "location", "--json"}).out, "[]\n");
 }
 
 TEST_F(FindCliTest, JsonListsTheMatchesWithTheirFields) {
