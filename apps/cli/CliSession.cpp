@@ -1,5 +1,6 @@
 #include "apps/cli/CliSession.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "apps/cli/CliErrors.h"
@@ -22,13 +23,29 @@ TCliSession::TCliSession(IClock& clock, ITimerService* timers, TDay weekStart) {
 
 TCliSession::~TCliSession() = default;
 
+namespace {
+
+// A file that is not there is most often one still to be made: say how.
+void RequireExisting(const std::string& fileName) {
+    std::error_code error;
+    if (std::filesystem::exists(fileName, error) || error)
+        return;
+    throw ECommandError("Cannot open file \"" + fileName +
+                        "\": there is no such file. 'pocketbell-cli add " + fileName +
+                        " --create --caption TEXT --start DATE' starts a new data file.");
+}
+
+}  // namespace
+
 TDataFileSuspicion TCliSession::Load(const std::string& fileName) {
+    RequireExisting(fileName);
     return LoadDataFileInspected(*storage_, fileName);
 }
 
 void TCliSession::LoadForChange(std::unique_ptr<TDataFileChange> change, bool force) {
-    change->Load(*storage_);
     const std::string& fileName = change->FileName();
+    RequireExisting(fileName);
+    change->Load(*storage_);
     if (change->Suspicion().Any() && !force)
         throw ECommandError(fileName + " looks damaged (" + change->Suspicion().Summary() +
                                 "): Pocketbell never writes these. Nothing was changed. "

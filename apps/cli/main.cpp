@@ -16,11 +16,13 @@ namespace {
 void PrintOverview(std::ostream& out) {
     out << "Usage: pocketbell-cli COMMAND FILE [ARGUMENTS] [OPTIONS]\n\n"
            "Reads and changes Pocketbell's data files. Dates are local time, written\n"
-           "YYYY-MM-DD or \"YYYY-MM-DD HH:MM\".\n\nCommands:\n";
+           "YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", or today, tomorrow, yesterday, a weekday,\n"
+           "+3d, -1w, each with an optional time such as 9:00.\n\nCommands:\n";
     for (const TCliCommand& command : CliCommands()) {
         out << OverviewLine(command.Name, command.Summary) << '\n';
     }
-    out << "\nRun 'pocketbell-cli COMMAND --help' for the arguments of one command.\n"
+    out << "\nRun 'pocketbell-cli COMMAND --help' for the arguments of one command,\n"
+           "'pocketbell-cli --version' for the version.\n"
            "Exit codes: 0 done, 1 failed, 2 wrong command line, 3 Pocketbell runs and\n"
            "the change was refused, 4 the file looks damaged (check; a change refused),\n"
            "5 another change of the file kept it locked too long.\n";
@@ -52,6 +54,10 @@ int Run(int argc, char** argv) {
     if (args.empty()) {
         PrintOverview(std::cerr);
         return kExitUsage;
+    }
+    if (args[0] == "--version") {
+        std::cout << "pocketbell-cli " << PB_VERSION << '\n';
+        return kExitOk;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         if (args.size() > 1) {

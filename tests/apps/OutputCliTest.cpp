@@ -65,3 +65,56 @@ TEST_F(OutputCliTest, HelpAndUsage) {
 
 }  // namespace
 }  // namespace pb::test
+
+namespace pb::test {
+namespace {
+
+// What bash offers after the words typed so far, with the completion script loaded.
+std::string Completions(const std::string& words, int current) {
+    const std::string script = std::string("source '") + PB_CLI_COMPLETION + "'; COMP_WORDS=('" +
+                               PB_CLI_PATH + "' " + words +
+                               "); COMP_CWORD=" + std::to_string(current) +
+                               "; _pocketbell_cli; echo \"${COMPREPLY[*]}\"";
+    const std::string command = "bash -c \"$PB_SCRIPT\"";
+    setenv("PB_SCRIPT", script.c_str(), 1);
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    unsetenv("PB_SCRIPT");
+    return out;
+}
+
+TEST(BashCompletion, OffersCommandsOptionsAndValues) {
+    EXPECT_EQ(Completions("d", 1), "due delete dismiss describe\n");
+    EXPECT_EQ(Completions("''", 1),
+              "agenda find due add edit delete dismiss snooze describe copy check --help "
+              "--version\n");
+    EXPECT_EQ(Completions("snooze cal.dat 1 --m", 4), "--minutes\n");
+    EXPECT_EQ(Completions("agenda cal.dat --w", 3), "--week --width\n");
+    EXPECT_EQ(Completions("agenda cal.dat --order ''", 4), "time list\n");
+    EXPECT_EQ(Completions("add cal.dat --start to", 4), "today tomorrow\n");
+}
+
+TEST_F(CliTest, VersionAndHelpfulMissingFile) {
+    TCliResult version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("pocketbell-cli ", 0), 0u) << version.out;
+    for (const char* command : {"agenda", "delete"}) {
+        std::vector<std::string> args{command, Path("none.dat")};
+        if (std::string(command) == "delete")
+            args.push_back("1");
+        TCliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("there is no such file. 'pocketbell-cli add " + Path("none.dat") +
+                             " --create --caption TEXT --start DATE' starts a new data file."),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace pb::test
