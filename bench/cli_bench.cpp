@@ -1,8 +1,9 @@
 // pocketbell-cli speed: `agenda` for one day on a data file of 100,000 events, as a whole
 // process, against a process that only loads the same file. The ratio shows what the query
-// and the output add to what any use of the file costs. A second case runs `add` on the same
-// file against `check` of it: what the lock, the backup copy and the synced save add to a
-// change, by wall time (the saves wait for the disk, not the processor).
+// and the output add to what any use of the file costs; the week grid of the same day's week
+// (`agenda --grid`) is measured in the same rounds against the same load. A second case runs `add`
+// on the same file against `check` of it: what the lock, the backup copy and the synced save add to
+// a change, by wall time (the saves wait for the disk, not the processor).
 //
 // The file has the mix of the query benchmark: 80,000 single events over ten years, 10,000
 // series of every kind (a third with no end) and 10,000 exceptions.
@@ -71,7 +72,7 @@ int LoadOnly(const char* path) {
 // The data file in a folder of its own, written when the benchmark first runs.
 struct TFixture {
     std::string cli, self, folder, file;
-    std::vector<std::string> agenda, load, add, check;
+    std::vector<std::string> agenda, grid, load, add, check;
     bool warm = false;
 
     TFixture(std::string cliPath, std::string selfPath)
@@ -92,6 +93,7 @@ struct TFixture {
         file = folder + "/calendar.dat";
         WriteCalendar(file);
         agenda = {cli, "agenda", file, "--from", "2026-12-16"};
+        grid = {cli, "agenda", file, "--grid", "--from", "2026-12-16", "--width", "80"};
         load = {self, "--load-only", file};
         add = {cli, "add", file, "--caption", "Bench", "--start", "2026-12-16 10:00"};
         check = {cli, "check", file};
@@ -102,7 +104,7 @@ struct TFixture {
 std::unique_ptr<TFixture> gFixture;
 
 // Every round of this run, for the figures printed after the table.
-std::vector<double> gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall, gAddWall, gCheckWall;
+std::vector<double> gGridCpu, gAgendaCpu, gAgendaWall, gLoadCpu, gLoadWall, gAddWall, gCheckWall;
 bool gFailed = false;
 
 void Fail(benchmark::State& state, const char* why) {
@@ -120,7 +122,7 @@ void BM_AgendaAgainstLoad(benchmark::State& state) {
         Fail(state, "no folder for the data file");
         return;
     }
-    TProcessTime a{}, l{};
+    TProcessTime a{}, l{}, g{};
     // Warm the page cache and the binaries.
     if (!f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
         Fail(state, "a process failed");
@@ -129,11 +131,12 @@ void BM_AgendaAgainstLoad(benchmark::State& state) {
     f.warm = true;
     double loadCpu = 0, agendaWall = 0, loadWall = 0;
     for (auto _ : state) {
-        if (!RunProcess(f.agenda, a) || !RunProcess(f.load, l)) {
+        if (!RunProcess(f.agenda, a) || !RunProcess(f.load, l) || !RunProcess(f.grid, g)) {
             Fail(state, "a process failed");
             break;
         }
         state.SetIterationTime(a.cpu);
+        gGridCpu.push_back(g.cpu);
         gAgendaCpu.push_back(a.cpu);
         gAgendaWall.push_back(a.wall);
         gLoadCpu.push_back(l.cpu);
@@ -234,6 +237,10 @@ int main(int argc, char** argv) {
         std::printf("METRIC cli.agenda_ms %.1f\n", a * 1e3);
         std::printf("METRIC cli.load_ms %.1f\n", l * 1e3);
         std::printf("METRIC cli.agenda_ratio %.2f\n", a / l);
+        const double g = MedianOf(gGridCpu);
+        std::printf("grid process:   %8.1f ms processor\n", g * 1e3);
+        std::printf("METRIC cli.grid_ms %.1f\n", g * 1e3);
+        std::printf("METRIC cli.grid_ratio %.2f\n", g / l);
     }
     if (!gFailed && !gAddWall.empty()) {
         const double a = MedianOf(gAddWall), c = MedianOf(gCheckWall);

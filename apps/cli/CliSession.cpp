@@ -5,6 +5,7 @@
 
 #include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
+#include "common/Errors.h"
 #include "reminders/SchedulerReminders.h"
 
 namespace pb {
@@ -39,7 +40,15 @@ void RequireExisting(const std::string& fileName) {
 
 TDataFileSuspicion TCliSession::Load(const std::string& fileName) {
     RequireExisting(fileName);
-    return LoadDataFileInspected(*storage_, fileName);
+    try {
+        return LoadDataFileInspected(*storage_, fileName);
+    } catch (const EFileError&) {
+        throw;  // names the file itself
+    } catch (const EPocketbellError& e) {
+        // "Stream read error" alone does not say which file of a script's run failed.
+        throw ECommandError(fileName + ": " + e.what() +
+                            " (the file is cut short, damaged, or not a Pocketbell data file)");
+    }
 }
 
 void TCliSession::LoadForChange(std::unique_ptr<TDataFileChange> change, bool force) {

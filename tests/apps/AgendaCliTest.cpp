@@ -294,6 +294,11 @@ TEST_F(AgendaCliTest, RefusesBadArgumentsAndFiles) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+    // A file that fails to load is named, so a script's log tells which one.
+    TCliResult cut = Run({"agenda", Path("short.dat")});
+    EXPECT_NE(cut.err.find(Path("short.dat") + ": Stream read error (the file is cut short"),
+              std::string::npos)
+        << cut.err;
 }
 
 }  // namespace
