@@ -26,6 +26,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cp "$program" "$dir/Pocketbell"
 export XDG_RUNTIME_DIR="$dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The program's own lock goes there too, so no other copy on this machine stands in the way.
+export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
 "$here/sample-data.sh" "$cli" "$dir/PocketbellData.dat" "$monday"
 rm -f "$dir/PocketbellData.~dat"
@@ -35,7 +37,7 @@ events=$("$cli" check "$dir/PocketbellData.dat")
 pb_start_wm
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
-window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell"
+window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
 echo "$geometry" | grep -q "Geometry: 700x" || fail "the window is not 700 pixels wide"

@@ -19,6 +19,7 @@ cp "$program" "$dir/Pocketbell"
 export XDG_RUNTIME_DIR="$dir/.runtime"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 pb_start_wm
 "$dir/Pocketbell" 2>"$dir/Pocketbell.stderr" &
 pid=$!

@@ -52,6 +52,7 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR || true
 mkdir -p "$HOME"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
