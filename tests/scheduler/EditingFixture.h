@@ -3,6 +3,7 @@
 // filled in by steps queued by the test (each step gets the dialog, sets its widgets and
 // returns its result), and helpers for the stored rows and for mouse gestures on the day view.
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 #include <deque>
