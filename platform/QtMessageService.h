@@ -15,6 +15,8 @@ public:
     void SetOwner(QWidget* owner) { owner_ = owner; }
     void ShowMessage(const std::string& caption, const std::string& text,
                      TMessageKind kind) override;
+    int Ask(const std::string& caption, const std::string& text, TMessageKind kind,
+            const std::vector<std::string>& buttons) override;
 
 private:
     QWidget* owner_;

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "common/DateTime.h"
+#include "platform/QtMessageService.h"
 #include "scheduler/BoldDayEventList.h"
+#include "scheduler/EventOperations.h"
 #include "scheduler/SchedulerDateNavigator.h"
 #include "scheduler/SchedulerDayView.h"
 #include "scheduler/SchedulerMonthView.h"
@@ -31,7 +33,8 @@ TScheduler::TScheduler(TSchedulerStorage& storage, const TEngineContext& context
       storage_(&storage),
       context_(context),
       events_(std::make_unique<TSchedulerCachedEventList>(storage)),
-      navigatorEvents_(std::make_unique<TBoldDayEventList>(storage)) {
+      navigatorEvents_(std::make_unique<TBoldDayEventList>(storage)),
+      operations_(std::make_unique<TSchedulerEventOperations>(*this)) {
     stack_ = new QStackedWidget(this);
     dayView_ = new TSchedulerDayView(*this);
     monthView_ = new TSchedulerMonthView(*this);
@@ -88,6 +91,15 @@ void TScheduler::StartClockTimer() {
         ActiveViewWidget().update();
         navigator_->update();
     });
+}
+
+IMessageService& TScheduler::Messages() const {
+    if (messages_)
+        return *messages_;
+    auto* self = const_cast<TScheduler*>(this);
+    if (!self->ownMessages_)
+        self->ownMessages_ = std::make_unique<TQtMessageService>(self);
+    return *self->ownMessages_;
 }
 
 int TScheduler::Today() const {

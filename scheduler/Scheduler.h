@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "common/EngineContext.h"
+#include "scheduler/DialogRunner.h"
 #include "scheduler/SchedulerTypes.h"
 #include "storage/SchedulerDateList.h"
 
@@ -23,6 +24,8 @@ class QStackedWidget;
 
 namespace pb {
 
+class IMessageService;
+class TSchedulerEventOperations;
 class TSchedulerCachedEventList;
 class TSchedulerControlEvent;
 class TSchedulerStorage;
@@ -103,6 +106,22 @@ public:
     // Fills the view's cache for the days shown and redraws (after a change of the days).
     void Refresh();
 
+    // --- Editing ------------------------------------------------------------------------------
+    // The editor, the delete questions and the go-to-date dialog.
+    TSchedulerEventOperations& Operations() const { return *operations_; }
+    // The boxes of the control's questions; message boxes of its own until one is given.
+    IMessageService& Messages() const;
+    void SetMessages(IMessageService* messages) { messages_ = messages; }
+    // Runs the control's dialogs (modally when empty).
+    TDialogRunner DialogRunner;
+    // Events opened with the read-only check then open read-only.
+    bool ReadOnly = false;
+    // Every calendar of the go-to-date dialog can be shown.
+    bool CanShow(TGoToCalendar calendar) const {
+        (void)calendar;
+        return true;
+    }
+
 signals:
     void ViewTypeChanged();
     void LayoutChanged();
@@ -118,6 +137,9 @@ private:
     TEngineContext context_;
     std::unique_ptr<TSchedulerCachedEventList> events_;
     std::unique_ptr<TSchedulerCachedEventList> navigatorEvents_;
+    std::unique_ptr<TSchedulerEventOperations> operations_;
+    IMessageService* messages_ = nullptr;
+    std::unique_ptr<IMessageService> ownMessages_;
     TSchedulerDateList selectedDays_;
     TSchedulerViewType viewType_ = svDay;
     int timeScale_ = 30;

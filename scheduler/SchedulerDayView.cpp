@@ -1,5 +1,6 @@
 #include "scheduler/SchedulerDayView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,11 +11,14 @@
 
 #include "common/DateTime.h"
 #include "common/Days.h"
+#include "scheduler/EventOperations.h"
 #include "scheduler/EventPainter.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SideBySideLayout.h"
 #include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
+#include "storage/SchedulerStorage.h"
+#include "storage/UpdateGuards.h"
 
 namespace pb {
 
@@ -402,6 +406,14 @@ void TSchedulerDayView::PaintGrid(QPainter& p) {
             title += " (" + detail + ")";
         PaintEvent(p, r, e, title, rowsTall >= 2 ? detail : QString(), look);
     }
+    // Dragged events that conflict with others where they are now are framed in red.
+    if (Dragging() && dragConflicts_) {
+        p.setPen(QPen(kNowLine, 2));
+        p.setBrush(Qt::NoBrush);
+        for (const TTimedCell& cell : timed_)
+            if (cell.event->IsClone)
+                p.drawRect(cell.content.translated(0, offset).adjusted(1, 1, -1, -1));
+    }
     // The current time on today's column.
     const TDateTime now = Owner().Now();
     const int today = DayNumber(now);
@@ -463,8 +475,21 @@ void TSchedulerDayView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (SelectEventAt(pos, event->modifiers()))
+    // Ctrl on a selected event may begin a copy by dragging: it is deselected only when the
+    // mouse is released without a drag.
+    TSchedulerControlEvent* under = EventAt(pos);
+    if (under && (event->modifiers() & Qt::ControlModifier) &&
+        Owner().Events().IsSelected(*under)) {
+        BeginDrag(pos, under);
+        toggleOnRelease_ = true;
         return;
+    }
+    if (SelectEventAt(pos, event->modifiers())) {
+        TSchedulerControlEvent* item = EventAt(pos);
+        if (item && Owner().Events().IsSelected(*item))
+            BeginDrag(pos, item);
+        return;
+    }
     const int index = ColumnIndexAt(pos.x());
     if (index < 0)
         return;
@@ -490,6 +515,10 @@ void TSchedulerDayView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TSchedulerDayView::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_ != dmNone) {
+        DragTo(event->position().toPoint());
+        return;
+    }
     if (!selecting_)
         return;
     QPoint pos = event->position().toPoint();
@@ -503,14 +532,148 @@ void TSchedulerDayView::mouseMoveEvent(QMouseEvent* event) {
                          std::max(anchor_, slot) + scale_ / kMinutesPerDay);
 }
 
-void TSchedulerDayView::mouseReleaseEvent(QMouseEvent*) {
+void TSchedulerDayView::mouseReleaseEvent(QMouseEvent* event) {
     selecting_ = false;
+    if (drag_ != dmNone)
+        EndDrag(event->modifiers() & Qt::ControlModifier);
 }
 
 void TSchedulerDayView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // Opening events for editing belongs to the event editor; a double click selects.
-    mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    CancelDrag();
     selecting_ = false;
+    const QPoint pos = event->position().toPoint();
+    // A new event goes into the slot clicked, also when the selection lies elsewhere.
+    const double slot = SlotAt(pos);
+    if (!EventAt(pos) && slot >= 0 &&
+        !(slot >= Owner().SelStart() - 1e-9 && slot < Owner().SelFinish() - 1e-9))
+        Owner().SetSelection(slot, slot + scale_ / kMinutesPerDay);
+    OpenOrCreateAt(pos);
+}
+
+// --- Dragging -----------------------------------------------------------------------------------
+
+double TSchedulerDayView::DragPointAt(const QPoint& pos) const {
+    const int index = ColumnIndexAt(pos.x());
+    if (index < 0)
+        return -1;
+    if (pos.y() < GridTop())
+        return columns_[index].day;
+    QPoint p = pos;
+    p.setY(std::min(p.y(), GridTop() + GridHeight() - 1));
+    return SlotAt(p);
+}
+
+void TSchedulerDayView::BeginDrag(const QPoint& pos, TSchedulerControlEvent* item) {
+    dragPress_ = pos;
+    dragAnchor_ = DragPointAt(pos);
+    dragStarted_ = false;
+    drag_ = dmMove;
+    // The top and bottom edges of a timed box resize it.
+    for (const TEventCell& cell : cells_) {
+        if (cell.event != item || !cell.rect.contains(pos) || cell.rect.top() < GridTop())
+            continue;
+        const int edge = std::min(4, cell.rect.height() / 4);
+        if (pos.y() <= cell.rect.top() + edge)
+            drag_ = dmResizeTop;
+        else if (pos.y() >= cell.rect.bottom() - edge)
+            drag_ = dmResizeBottom;
+    }
+    // A resize changes the one box under the mouse.
+    if (drag_ != dmMove && Owner().SelectedEventCount() > 1)
+        Owner().SelectEvent(item);
+    if (dragAnchor_ < 0)
+        drag_ = dmNone;
+}
+
+void TSchedulerDayView::DragTo(const QPoint& pos) {
+    TSchedulerCachedEventList& events = Owner().Events();
+    if (!dragStarted_) {
+        if ((pos - dragPress_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        events.CreateClones();
+        if (events.CloneCount() == 0) {
+            drag_ = dmNone;
+            return;
+        }
+        dragStarted_ = true;
+        dragOriginal_.clear();
+        for (int i = 0; i < events.CloneCount(); ++i) {
+            events.Clones(i)->Editing = true;
+            dragOriginal_.emplace_back(events.Clones(i)->Start(), events.Clones(i)->Finish());
+        }
+    }
+    const double point = DragPointAt(pos);
+    if (point < 0)
+        return;
+    // Whole days in the all-day area, slots in the grid.
+    double delta = point - dragAnchor_;
+    if (dragPress_.y() < GridTop() || pos.y() < GridTop())
+        delta = std::round(delta);
+    const double slot = scale_ / kMinutesPerDay;
+    for (int i = 0; i < events.CloneCount() && i < static_cast<int>(dragOriginal_.size()); ++i) {
+        TSchedulerControlEvent& clone = *events.Clones(i);
+        const auto [start, finish] = dragOriginal_[i];
+        switch (drag_) {
+            case dmMove:
+                clone.MoveTo(start + delta);
+                break;
+            case dmResizeTop:
+                clone.SetStart(std::min(start + delta, finish - slot));
+                clone.SetFinish(finish);
+                break;
+            case dmResizeBottom:
+                clone.SetFinish(std::max(finish + delta, start + slot));
+                break;
+            case dmNone:
+                break;
+        }
+    }
+    events.RebuildVisibleList();
+    dragConflicts_ = events.HasConflicts(false);
+    LayOut();
+    update();
+}
+
+void TSchedulerDayView::EndDrag(bool copy) {
+    TSchedulerCachedEventList& events = Owner().Events();
+    const TDragMode mode = drag_;
+    const bool started = dragStarted_;
+    drag_ = dmNone;
+    dragStarted_ = false;
+    dragConflicts_ = false;
+    if (!started) {
+        if (toggleOnRelease_)
+            SelectEventAt(dragPress_, Qt::ControlModifier);
+        toggleOnRelease_ = false;
+        return;
+    }
+    toggleOnRelease_ = false;
+    if (mode == dmMove) {
+        events.ApplyClones(copy);
+        return;
+    }
+    // A resize writes the one edited box; the clones go before the refill would make them
+    // again.
+    TStorageUpdateGuard update(*Owner().Storage(), [&events] {
+        events.ClearSelection();
+        events.DeleteClones();
+    });
+    if (events.CloneCount() > 0)
+        events.ApplyEdit(*events.Clones(0));
+}
+
+void TSchedulerDayView::CancelDrag() {
+    const bool started = dragStarted_;
+    drag_ = dmNone;
+    dragStarted_ = false;
+    dragConflicts_ = false;
+    if (started) {
+        Owner().Events().DeleteClones();
+        LayOut();
+        update();
+    }
 }
 
 void TSchedulerDayView::wheelEvent(QWheelEvent* event) {
@@ -563,6 +726,12 @@ void TSchedulerDayView::MoveSelection(int dayStep, int slotStep, bool extend) {
 }
 
 void TSchedulerDayView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && drag_ != dmNone) {
+        CancelDrag();
+        return;
+    }
+    if (drag_ == dmNone && EditingKey(event))
+        return;
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
         case Qt::Key_Up:

@@ -40,6 +40,12 @@ public:
     // Events of a day not drawn for want of room, shown as "+n" in the day's caption.
     int HiddenCount(int day) const;
 
+    // Dragging events: while true, the clones of the selected events follow the mouse (a
+    // move, a copy with Ctrl held at the drop, or a resize by an edge); Escape cancels.
+    bool Dragging() const { return drag_ != dmNone && dragStarted_; }
+    // Whether the dragged events conflict with others where they are now.
+    bool DragConflicts() const { return dragConflicts_; }
+
 protected:
     void LayOut() override;
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +57,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum TDragMode { dmNone, dmMove, dmResizeTop, dmResizeBottom };
+    void BeginDrag(const QPoint& pos, TSchedulerControlEvent* item);
+    void DragTo(const QPoint& pos);
+    void EndDrag(bool copy);
+    void CancelDrag();
+    // The date-time under a point for dragging: a slot of the grid, or a day of the all-day
+    // area; -1 elsewhere.
+    double DragPointAt(const QPoint& pos) const;
+
     struct TTimedCell {
         QRect content;  // x in widget coordinates, y in grid content coordinates
         TSchedulerControlEvent* event;
@@ -93,6 +108,13 @@ private:
     // Dragging a time range: the slot where the drag began.
     bool selecting_ = false;
     double anchor_ = 0;
+    TDragMode drag_ = dmNone;
+    bool dragStarted_ = false;
+    bool dragConflicts_ = false;
+    bool toggleOnRelease_ = false;
+    QPoint dragPress_;
+    double dragAnchor_ = 0;
+    std::vector<std::pair<double, double>> dragOriginal_;
 };
 
 }  // namespace pb

@@ -215,8 +215,10 @@ void TSchedulerMonthView::mousePressEvent(QMouseEvent* event) {
 
 void TSchedulerMonthView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (EventAt(pos))
+    if (EventAt(pos)) {
+        OpenOrCreateAt(pos);
         return;
+    }
     const int day = DayAt(pos);
     if (day != 0)
         Owner().GoToDate(day, gcDay);
@@ -232,6 +234,11 @@ void TSchedulerMonthView::MoveDay(int step) {
 }
 
 void TSchedulerMonthView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete ||
+        (event->key() == Qt::Key_Return && Owner().SelectedEventCount() == 1)) {
+        EditingKey(event);
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Left:
             MoveDay(-1);

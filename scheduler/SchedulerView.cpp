@@ -1,13 +1,18 @@
 #include "scheduler/SchedulerView.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
 #include "common/DateTime.h"
+#include "scheduler/EventOperations.h"
 #include "scheduler/EventPainter.h"
 #include "storage/SchedulerControlEvent.h"
+#include "storage/SchedulerEventLabels.h"
 
 #include "common/DateTimeFormat.h"
 #include "scheduler/Scheduler.h"
@@ -125,6 +130,67 @@ std::string HourMinuteFormat(const std::string& format) {
 QString TSchedulerCustomView::TimeText(double dateTime) const {
     const TFormatSettings& f = Owner().Format();
     return QString::fromStdString(FormatDateTime(HourMinuteFormat(f.ShortTimeFormat), dateTime, f));
+}
+
+bool TSchedulerCustomView::EditingKey(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Delete:
+            Owner().Operations().DeleteSelection();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (Owner().SelectedEventCount() == 1)
+                Owner().Operations().OpenEvent(*Owner().SelectedEvents(0));
+            else
+                Owner().Operations().NewEventAtSelection();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TSchedulerCustomView::OpenOrCreateAt(const QPoint& point) {
+    if (TSchedulerControlEvent* item = EventAt(point)) {
+        Owner().Operations().OpenEvent(*item);
+        return;
+    }
+    Owner().Operations().NewEventAtSelection();
+}
+
+void TSchedulerCustomView::contextMenuEvent(QContextMenuEvent* event) {
+    TSchedulerEventOperations& operations = Owner().Operations();
+    TSchedulerControlEvent* item = EventAt(event->pos());
+    QMenu menu(this);
+    if (!item) {
+        menu.addAction("&New Event", [&] { operations.NewEventAtSelection(); });
+        menu.addAction("New All Day &Event", [&] { operations.NewEventAtSelection(true); });
+        menu.exec(event->globalPos());
+        return;
+    }
+    if (!Owner().Events().IsSelected(*item))
+        SelectEventAt(event->pos(), Qt::NoModifier);
+    menu.addAction("&Open", [&] {
+        if (Owner().SelectedEventCount() > 0)
+            operations.OpenEvent(*Owner().SelectedEvents(0));
+    });
+    menu.addAction("&Delete", [&] { operations.DeleteSelection(); });
+    QMenu* labels = menu.addMenu("&Label");
+    const TSchedulerEventLabels& table = EventLabels();
+    for (int i = 0; i < table.Count(); ++i) {
+        const std::int32_t color = table.Items(i).Color();
+        QAction* a = labels->addAction(QString::fromStdString(table.Items(i).Caption()),
+                                       [&operations, color] { operations.SetLabel(color); });
+        a->setCheckable(true);
+        a->setChecked(item->LabelColor() == color);
+    }
+    QMenu* states = menu.addMenu("&Show Time As");
+    const char* const captions[] = {"Free", "Tentative", "Busy", "Out of office"};
+    for (int s = 0; s < 4; ++s) {
+        QAction* a = states->addAction(captions[s], [&operations, s] { operations.SetState(s); });
+        a->setCheckable(true);
+        a->setChecked(item->State() == s);
+    }
+    menu.exec(event->globalPos());
 }
 
 }  // namespace pb

@@ -47,6 +47,13 @@ protected:
     // Shows the tooltip of the event under the mouse: boxes too small for their text are
     // read there.
     bool event(QEvent* event) override;
+    // The editing keys of every view: Delete deletes the selected events, Enter opens the
+    // one selected event or starts a new event on the selected time. True when handled.
+    bool EditingKey(QKeyEvent* event);
+    // A double click: opens the event there, or starts a new event on the selected time.
+    void OpenOrCreateAt(const QPoint& point);
+    // Events: Open, Delete, Label, Show Time As; empty slots: New Event, New All Day Event.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // Selects the event under the mouse by the cache's rules (Shift and Ctrl as held);
     // returns whether there was one.
     bool SelectEventAt(const QPoint& point, Qt::KeyboardModifiers modifiers);

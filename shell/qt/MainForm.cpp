@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "reminders/SchedulerReminders.h"
+#include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
 #include "shell/MessageService.h"
 #include "storage/SchedulerEventList.h"
@@ -40,6 +41,7 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 
     scReminder = new TScheduler(*ssData, context_, this);
     scReminder->setObjectName("scReminder");
+    scReminder->SetMessages(&messages_);
     setCentralWidget(scReminder);
     connect(scReminder, &TScheduler::ViewTypeChanged, this,
             [this] { scReminderViewTypeChanged(); });
@@ -106,10 +108,12 @@ void TfmMain::CreateActions() {
         });
     }
     AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E"));
-    AddAction("aNewEvent", "&New Event...", QKeySequence("Ctrl+N"));
+    connect(AddAction("aNewEvent", "&New Event...", QKeySequence("Ctrl+N")), &QAction::triggered,
+            this, [this] { aNewEventExecute(); });
     AddAction("aFind", "&Find...", QKeySequence("Ctrl+F"));
     AddAction("aFindNext", "Find &Next", QKeySequence("F3"));
-    AddAction("aGotoDate", "&Goto Date...", QKeySequence("Ctrl+G"));
+    connect(AddAction("aGotoDate", "&Goto Date...", QKeySequence("Ctrl+G")), &QAction::triggered,
+            this, [this] { aGotoDateExecute(); });
     const struct {
         const char* name;
         const char* caption;
@@ -130,8 +134,8 @@ void TfmMain::CreateActions() {
     AddAction("aAbout", "&About...", {});
     // Commands whose dialogs and services come with the settings, finding, editing and help
     // parts of the program stay disabled until those parts are connected.
-    for (const char* name : {"aLoad", "aSave", "aSaveAs", "aEventList", "aNewEvent", "aFind",
-                             "aFindNext", "aGotoDate", "aContents", "aAbout"})
+    for (const char* name :
+         {"aLoad", "aSave", "aSaveAs", "aEventList", "aFind", "aFindNext", "aContents", "aAbout"})
         alMain[name]->setEnabled(false);
 }
 
@@ -239,6 +243,14 @@ void TfmMain::ssDataEventInserted() {
 
 void TfmMain::ssDataEventChange() {
     FMatchListStale = true;
+}
+
+void TfmMain::aNewEventExecute() {
+    scReminder->Operations().NewEventAtSelection();
+}
+
+void TfmMain::aGotoDateExecute() {
+    scReminder->Operations().GoToDateDialog();
 }
 
 void TfmMain::SetView(int view) {

@@ -67,6 +67,8 @@ private:
     void scReminderViewTypeChanged();
     void scReminderLayoutChanged();
     void aScaleExecute(int tag);
+    void aNewEventExecute();
+    void aGotoDateExecute();
 
     std::string AppPath;
     IMessageService& messages_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedMessages.h"
 #include "common/DateTime.h"
 #include "common/VirtualTime.h"
 #include "scheduler/Scheduler.h"
@@ -28,17 +29,7 @@
 namespace pb::test {
 namespace {
 
-struct TRecordingMessages : IMessageService {
-    struct TBox {
-        std::string caption, text;
-        TMessageKind kind;
-    };
-    std::vector<TBox> boxes;
-    void ShowMessage(const std::string& caption, const std::string& text,
-                     TMessageKind kind) override {
-        boxes.push_back({caption, text, kind});
-    }
-};
+using TRecordingMessages = TScriptedMessages;
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
