@@ -23,6 +23,8 @@ void TQtMessageService::ShowMessage(const std::string& caption, const std::strin
         case mkQuestion:
             icon = QMessageBox::Question;
             break;
+        case mkPlain:
+            break;
     }
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, owner_);
