@@ -1,5 +1,6 @@
 #include "platform/TimeChangeWatcher.h"
 
+#include <fcntl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -51,6 +52,8 @@ TTimeChangeWatcher::TTimeChangeWatcher(std::function<void()> onChange, QObject* 
 TTimeChangeWatcher::TTimeChangeWatcher(int fd, std::function<void()> onChange, QObject* parent)
     : QObject(parent), onChange_(std::move(onChange)) {
     fd_ = fd;
+    // Read to the end without waiting for more.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     Watch(fd);
 }
 

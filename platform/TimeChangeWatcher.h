@@ -16,8 +16,8 @@ class TTimeChangeWatcher : public QObject {
 public:
     // Watches the system's clock.
     explicit TTimeChangeWatcher(std::function<void()> onChange, QObject* parent = nullptr);
-    // Watches `fd` instead (not owned): anything readable on it counts as a change. Tests
-    // use a pipe.
+    // Watches `fd` instead (not owned; made non-blocking): anything readable on it counts
+    // as a change. Tests use a pipe.
     TTimeChangeWatcher(int fd, std::function<void()> onChange, QObject* parent = nullptr);
     ~TTimeChangeWatcher() override;
 

@@ -29,9 +29,18 @@ TTrayControl::~TTrayControl() {
 void TTrayControl::MinimizeToTray(bool tray) {
     if (!tray || !trayAvailable_())
         return;
-    AddTrayIcon();
-    window_.hide();
-    inTray_ = true;
+    // After the minimising has run its course: a window shown minimised is made visible
+    // again at the end of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!window_.isMinimized() || inTray_)
+                return;
+            AddTrayIcon();
+            window_.hide();
+            inTray_ = true;
+        },
+        Qt::QueuedConnection);
 }
 
 void TTrayControl::RestoreFromTray() {
