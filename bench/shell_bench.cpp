@@ -19,8 +19,8 @@ struct TShellFixture {
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage{context};
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("pb-shell-bench-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pb-shell-bench-" + std::to_string(::getpid()));
     TShellFixture() {
         std::filesystem::create_directories(dir);
         TEventMixGenerator(7).Populate(storage);
