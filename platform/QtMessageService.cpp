@@ -18,6 +18,8 @@ QMessageBox::Icon IconOf(TMessageKind kind) {
             return QMessageBox::Critical;
         case mkQuestion:
             return QMessageBox::Question;
+        case mkPlain:
+            break;
     }
     return QMessageBox::NoIcon;
 }

@@ -6,7 +6,8 @@
 
 namespace pb {
 
-enum TMessageKind { mkInformation, mkWarning, mkError, mkQuestion };
+// mkPlain: no icon.
+enum TMessageKind { mkInformation, mkWarning, mkError, mkQuestion, mkPlain };
 
 class IMessageService {
 public:

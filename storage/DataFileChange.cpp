@@ -28,14 +28,14 @@ bool IsReadOnlyForUser(const std::string& fileName, const fc::TFileInfo& info) {
 }
 
 TSaveResult SaveBytes(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                      const TFileOwnership& ownership) {
+                      const TFileOwnership& ownership, bool useOwnership = true) {
     return SaveFileAtomically(
         fileName,
         [&](TStream& stream) {
             if (!bytes.empty())
                 stream.WriteBuffer(bytes.data(), bytes.size());
         },
-        &ownership);
+        useOwnership ? &ownership : nullptr);
 }
 
 }  // namespace
@@ -123,13 +123,22 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
         try {
             note(SaveBytes(BackupName(fileName_), loadedBytes_, ownership_));
         } catch (const std::exception& e) {
-            throw ESaveError(std::string("The backup copy cannot be written: ") + e.what() + " \"" +
-                             fileName_ + "\" is not saved without it and is unchanged.");
+            if (!backupMayFail_)
+                throw ESaveError(std::string("The backup copy cannot be written: ") + e.what() +
+                                 " \"" + fileName_ +
+                                 "\" is not saved without it and is unchanged.");
+            saved.BackupError = std::string("The backup copy cannot be written: ") + e.what();
         }
     }
-    note(SaveFileAtomically(
-        fileName_, [&](TStream& stream) { storage.SaveToStream(stream); },
-        origin_ == TOrigin::Loaded ? &ownership_ : nullptr));
+    // The bytes are made first and kept: they are the next save's backup.
+    TMemoryStream content;
+    storage.SaveToStream(content);
+    note(SaveBytes(fileName_, content.Bytes(), ownership_, origin_ == TOrigin::Loaded));
+    loadedBytes_ = content.TakeBytes();
+    if (origin_ == TOrigin::New)
+        ReadFileOwnership(fileName_, ownership_);
+    suspicion_ = {};
+    origin_ = TOrigin::Loaded;
     return saved;
 }
 

@@ -31,6 +31,8 @@ public:
     // out. EFileError when the lock file cannot be made.
     bool Lock(int waitMilliseconds);
     const TFileLock& FileLock() const { return lock_; }
+    // Lets go of the lock; the kept bytes stay for the next Save.
+    void Unlock() { lock_.Release(); }
 
     // Reads the file (a regular file only) and loads the storage from its bytes. The
     // engine's errors reach the caller ("Cannot open file ...", "Invalid stream format",
@@ -50,11 +52,20 @@ public:
         std::string DamagedCopy;
         // Notes on a save that is made but not confirmed on the disk.
         std::vector<std::string> Warnings;
+        // Why the backup copy could not be written, when SetBackupMayFail let the save go on.
+        std::string BackupError;
     };
+    // A program that keeps its events in memory (the reminder program) must not lose a
+    // change because the backup copy cannot be written: with this on, such a save goes on
+    // and the backup's failure is told in TSaved::BackupError. A suspect file's copy is
+    // never skipped.
+    void SetBackupMayFail(bool on) { backupMayFail_ = on; }
     // Keeps the loaded bytes (backup, or damaged copy when suspect), then saves the storage
     // over the file atomically. `now` (local time) names a damaged copy. Failures are
     // ESaveError / EFileError naming the file, the reason and that the file is unchanged;
-    // when the backup cannot be written the file is not saved either.
+    // when the backup cannot be written the file is not saved either (see SetBackupMayFail).
+    // After a save the saved bytes take the place of the loaded ones, so that the next Save
+    // of the same change object backs up the file as this save left it.
     TSaved Save(TSchedulerStorage& storage, TDateTime now);
 
     // The backup name: the extension (from the last "." after the last "/") replaced by
@@ -73,6 +84,7 @@ private:
     TDataFileSuspicion suspicion_;
     bool readOnly_ = false;
     TOrigin origin_ = TOrigin::None;
+    bool backupMayFail_ = false;
 };
 
 }  // namespace pb

@@ -3,17 +3,29 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
-#include <filesystem>
 
+#include "common/IniFile.h"
+#include "platform/TimeChangeWatcher.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
+#include "shell/AutoSaveTrigger.h"
+#include "shell/DataFileKeeper.h"
 #include "shell/MessageService.h"
+#include "shell/qt/AboutForm.h"
+#include "shell/qt/FileDialogs.h"
+#include "shell/qt/HelpContents.h"
+#include "shell/qt/ProgramIcon.h"
+#include "shell/qt/TrayControl.h"
 #include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
 
@@ -38,6 +50,20 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
         ssDataEventChange();
     };
     ssData->OnEventDeleted = ssData->OnEventModified;
+    FData = std::make_unique<TDataFileKeeper>(*ssData, *context_.Clock);
+    FAutoSaveTrigger = std::make_unique<TAutoSaveTrigger>(*context_.Timers, [this] {
+        if (FAutoSave)
+            AutoSaveData();
+    });
+    FDialogs = std::make_unique<TFileDialogs>();
+    FHelp = std::make_unique<THelpContents>(
+        QCoreApplication::applicationDirPath().toStdString() + "/", messages_);
+    FTimeWatcher =
+        new TTimeChangeWatcher([this] { ssData->Reminders().SystemTimeChanged(); }, this);
+    lblFileState = new QLabel(this);
+    lblFileState->setObjectName("lblFileState");
+    statusBar()->addWidget(lblFileState, 1);
+    statusBar()->hide();
 
     scReminder = new TScheduler(*ssData, context_, this);
     scReminder->setObjectName("scReminder");
@@ -53,6 +79,8 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 }
 
 TfmMain::~TfmMain() {
+    // A save still due runs before the events go (a close has already saved).
+    FAutoSaveTrigger.reset();
     // The control reads the storage until it goes: it goes first.
     delete scReminder;
     scReminder = nullptr;
@@ -73,9 +101,12 @@ QAction* TfmMain::Action(const std::string& name) const {
 }
 
 void TfmMain::CreateActions() {
-    AddAction("aLoad", "&Open...", QKeySequence("Ctrl+O"));
-    AddAction("aSave", "&Save", QKeySequence("Ctrl+S"));
-    AddAction("aSaveAs", "Save &As...", {});
+    connect(AddAction("aLoad", "&Open...", QKeySequence("Ctrl+O")), &QAction::triggered, this,
+            [this] { aLoadExecute(); });
+    connect(AddAction("aSave", "&Save", QKeySequence("Ctrl+S")), &QAction::triggered, this,
+            [this] { aSaveExecute(); });
+    connect(AddAction("aSaveAs", "Save &As...", {}), &QAction::triggered, this,
+            [this] { aSaveAsExecute(); });
     connect(AddAction("aExit", "&Exit", {}), &QAction::triggered, this, [this] { close(); });
     QAction* day = AddAction("aDayView", "&Day View", {});
     day->setCheckable(true);
@@ -130,12 +161,13 @@ void TfmMain::CreateActions() {
             RefreshChecks();
         });
     }
-    AddAction("aContents", "&Help Contents", {});
-    AddAction("aAbout", "&About...", {});
-    // Commands whose dialogs and services come with the settings, finding, editing and help
-    // parts of the program stay disabled until those parts are connected.
-    for (const char* name :
-         {"aLoad", "aSave", "aSaveAs", "aEventList", "aFind", "aFindNext", "aContents", "aAbout"})
+    connect(AddAction("aContents", "&Help Contents", {}), &QAction::triggered, this,
+            [this] { aContentsExecute(); });
+    connect(AddAction("aAbout", "&About...", {}), &QAction::triggered, this,
+            [this] { aAboutExecute(); });
+    // Commands whose dialogs come with the finding and editing parts of the program stay
+    // disabled until those parts are connected.
+    for (const char* name : {"aEventList", "aFind", "aFindNext"})
         alMain[name]->setEnabled(false);
 }
 
@@ -181,18 +213,14 @@ void TfmMain::CreateMenus() {
 
 void TfmMain::FormCreate() {
     setWindowTitle("Pocketbell");
-    // Without saved settings: centred, day view, 30-minute scale, Auto Save and Place in
-    // Tray on, Minimize on Start off.
-    FFileName = AppPath + "PocketbellData.dat";
-    FAutoSave = true;
-    FTray = true;
-    FMinimizeOnStart = false;
-    FCentrePending = true;
-    Centre();
-    SetView(0);
-    SetTimeScale(30);
-    RefreshChecks();
+    setWindowIcon(ProgramIcon());
+    FTrayControl = new TTrayControl(*this);
+    FSettings = std::make_unique<TIniFile>(AppPath + "Options.ini");
+    LoadSettings();
     LoadDataFile();
+    if (FMinimizeOnStart)
+        // Runs once the message loop runs, on the shown window.
+        QTimer::singleShot(0, this, [this] { showMinimized(); });
     FMatchListStale = true;
     FMatchList = std::make_unique<TSchedulerEventList>();
 }
@@ -218,31 +246,58 @@ void TfmMain::showEvent(QShowEvent* event) {
     }
 }
 
-void TfmMain::LoadDataFile() {
-    std::error_code error;
-    if (!std::filesystem::exists(FFileName, error))
-        return;
+void TfmMain::closeEvent(QCloseEvent* event) {
+    FAutoSaveTrigger->Cancel();
+    if (FAutoSave)
+        AutoSaveData();
     try {
-        ssData->LoadFromFile(FFileName);
+        SaveSettings();
     } catch (const std::exception& e) {
-        // The storage keeps its previous (empty) content; the file stays as it is.
-        FLoadFailed = true;
-        messages_.ShowMessage("Pocketbell", e.what(), mkError);
+        // The settings are lost, the events are not: the window still closes.
+        ReportError(e);
     }
+    event->accept();
 }
 
-void TfmMain::closeEvent(QCloseEvent* event) {
-    // Saving on close and the settings file come with the settings part; closing always
-    // ends the program.
-    event->accept();
+void TfmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
+        MinimizeToTray();
+}
+
+void TfmMain::MinimizeToTray() {
+    FTrayControl->MinimizeToTray(FTray);
+}
+
+void TfmMain::RestoreFromTray() {
+    FTrayControl->RestoreFromTray();
 }
 
 void TfmMain::ssDataEventInserted() {
     FMatchListStale = true;
+    if (FAutoSave)
+        FAutoSaveTrigger->Changed();
 }
 
 void TfmMain::ssDataEventChange() {
     FMatchListStale = true;
+    if (FAutoSave)
+        FAutoSaveTrigger->Changed();
+}
+
+void TfmMain::SetHelpContents(std::unique_ptr<THelpContents> help) {
+    FHelp = std::move(help);
+}
+
+void TfmMain::aContentsExecute() {
+    FHelp->Execute();
+}
+
+void TfmMain::aAboutExecute() {
+    ShowAbout(this);
 }
 
 void TfmMain::aNewEventExecute() {

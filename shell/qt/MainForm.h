@@ -10,14 +10,22 @@
 #include "common/EngineContext.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace pb {
 
 class IMessageService;
+class TAutoSaveTrigger;
+class TDataFileKeeper;
+class TFileDialogs;
+class THelpContents;
+class TIniFile;
 class TScheduler;
 class TSchedulerEventList;
 class TSchedulerStorage;
+class TTimeChangeWatcher;
+class TTrayControl;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -45,7 +53,27 @@ public:
     bool Tray() const { return FTray; }
     bool MatchListStale() const { return FMatchListStale; }
     // Whether the data file failed to load: nothing may then be saved over it unasked.
-    bool DataFileLoadFailed() const { return FLoadFailed; }
+    bool DataFileLoadFailed() const;
+    // Settings in AppPath + "Options.ini": read at creation, written at close.
+    void LoadSettings();
+    void SaveSettings();
+    // Backup copy and save of the data file; never reports (the window shows a failure).
+    void AutoSaveData();
+    void aLoadExecute();
+    void aSaveExecute();
+    void aSaveAsExecute();
+    void aContentsExecute();
+    void aAboutExecute();
+    // Why the last automatic save failed, as the window shows it; empty when it did not.
+    QString AutoSaveStatus() const;
+    TDataFileKeeper& DataFile() const { return *FData; }
+    TFileDialogs& FileDialogs() const { return *FDialogs; }
+    TTrayControl& TrayControl() const { return *FTrayControl; }
+    THelpContents& HelpContents() const { return *FHelp; }
+    void SetHelpContents(std::unique_ptr<THelpContents> help);
+    // Minimising (the system's or the window's own) follows "Place in Tray".
+    void MinimizeToTray();
+    void RestoreFromTray();
     // The action of a name ("aDayView", "aScale30", ...) and the TimeScale submenu.
     QAction* Action(const std::string& name) const;
     QMenu* TimeScaleMenu() const { return miTimeScale; }
@@ -53,6 +81,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -62,6 +91,8 @@ private:
     void CreateMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut);
     void LoadDataFile();
+    void ShowFileState();
+    void ReportError(const std::exception& error);
     void ssDataEventInserted();
     void ssDataEventChange();
     void scReminderViewTypeChanged();
@@ -88,7 +119,14 @@ private:
     bool FTray = false;
     bool FMatchListStale = false;
     std::unique_ptr<TSchedulerEventList> FMatchList;
-    bool FLoadFailed = false;
+    std::unique_ptr<TIniFile> FSettings;
+    std::unique_ptr<TDataFileKeeper> FData;
+    std::unique_ptr<TAutoSaveTrigger> FAutoSaveTrigger;
+    std::unique_ptr<TFileDialogs> FDialogs;
+    std::unique_ptr<THelpContents> FHelp;
+    TTrayControl* FTrayControl = nullptr;
+    TTimeChangeWatcher* FTimeWatcher = nullptr;
+    QLabel* lblFileState = nullptr;
 };
 
 }  // namespace pb

@@ -17,6 +17,7 @@ dir=$(mktemp -d)
 first_pid=
 cleanup() {
     [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
+    [ -n "${tray_pid:-}" ] && kill "$tray_pid" 2>/dev/null || true
     [ -n "${PB_WM_PID:-}" ] && kill "$PB_WM_PID" 2>/dev/null || true
     rm -rf "$dir"
 }
@@ -35,6 +36,17 @@ before=$(sha256sum "$dir/PocketbellData.dat")
 events=$("$cli" check "$dir/PocketbellData.dat")
 
 pb_start_wm
+# A small XEmbed tray, there before the program starts, as on a desktop.
+trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    --transparent false --tint 0xd0d0d0 >/dev/null 2>&1 &
+tray_pid=$!
+tray=
+for _ in $(seq 1 300); do
+    tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1 || true)
+    [ -n "$tray" ] && break
+    sleep 0.1
+done
+[ -n "$tray" ] || fail "no tray host"
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"
@@ -68,6 +80,22 @@ pb_view "$window" week
 pb_shot "$window" "$shots/pocketbell-week.png"
 pb_view "$window" day
 pb_shot "$window" "$shots/pocketbell-day.png"
+
+# Minimising puts the program into the tray: the window goes,
+# the bell shows in the tray, and a left click on it brings the window back.
+sleep 0.5
+xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
+for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name '^Pocketbell$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name '^Pocketbell$' >/dev/null 2>&1 && fail "the window did not go into the tray"
+sleep 0.5
+pb_shot "$tray" "$shots/pocketbell-tray.png"
+eval "$(xdotool getwindowgeometry --shell "$tray")"
+[ "$WIDTH" -ge 16 ] || fail "the tray holds no icon (width $WIDTH)"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+window=$(pb_wait_window Pocketbell 10) || fail "a click on the tray icon did not restore the window"
 
 # Closing the window ends the program; the data file is as it was.
 xdotool windowactivate --sync "$window" 2>/dev/null || true

@@ -1,0 +1,86 @@
+#include "shell/qt/AboutForm.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/qt/ProgramIcon.h"
+
+namespace pb {
+
+namespace {
+
+QLabel* Link(QWidget* parent, const QString& url, const QString& text) {
+    auto* label =
+        new QLabel(QString("<a href=\"%1\">%2</a>").arg(url, text.toHtmlEscaped()), parent);
+    // Opens on a single click in the desktop's browser or mail program; never takes the focus.
+    label->setOpenExternalLinks(true);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+}  // namespace
+
+TfmAbout::TfmAbout(QWidget* mainWindow) : TfmBaseModalForm(mainWindow) {
+    setObjectName("fmAbout");
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    auto* lcBase = new QHBoxLayout;
+    lcBase->setObjectName("lcBase");
+    auto* Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setPixmap(ProgramPicture());
+    Image1->setFixedSize(100, 100);
+    lcBase->addWidget(Image1, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    lblProductName = new QLabel(this);
+    lblProductName->setObjectName("lblProductName");
+    QFont big = font();
+    big.setPixelSize(21);
+    lblProductName->setFont(big);
+    lblProductVersion = new QLabel(this);
+    lblProductVersion->setObjectName("lblProductVersion");
+    lblMaker = new QLabel(this);
+    lblMaker->setObjectName("lblMaker");
+    HyperLinkEdit1 = Link(this, kMakerWebSite, kMakerWebSite);
+    HyperLinkEdit1->setObjectName("HyperLinkEdit1");
+    HyperLinkEdit2 = Link(this, QString("mailto:") + kSupportMail, kSupportMail);
+    HyperLinkEdit2->setObjectName("HyperLinkEdit2");
+    auto* Bevel1 = new QFrame(this);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblProductName, lblProductVersion, lblMaker,
+                                                      HyperLinkEdit1, HyperLinkEdit2, Bevel1})
+        texts->addWidget(w);
+    lcBase->addLayout(texts);
+    btnOk = new QPushButton("Ok", this);
+    btnOk->setObjectName("btnOk");
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(lcBase);
+    all->addLayout(buttons);
+    all->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfmAbout::InitAbout() {
+    setWindowTitle("About Pocketbell");
+    lblProductName->setText("Pocketbell");
+    lblProductVersion->setText("Version: 1.0");
+    lblMaker->setText(QString::fromUtf8(kMakerLine));
+    adjustSize();
+}
+
+void ShowAbout(QWidget* mainWindow) {
+    TfmAbout about(mainWindow);
+    about.InitAbout();
+    about.exec();
+}
+
+}  // namespace pb
