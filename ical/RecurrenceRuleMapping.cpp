@@ -1,5 +1,6 @@
 #include "ical/RecurrenceRuleMapping.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -32,11 +33,9 @@ bool DaySelection(const TRecurrenceData& d, std::string& out, bool& dayKindIsDay
     auto dayOfMonth = [&](std::int32_t day) {
         if (day <= 28)
             out = ";BYMONTHDAY=" + std::to_string(day);
-        else if (day <= 30)
-            // Day D, or the last day of a shorter month: the first of {D, last}.
-            out = ";BYMONTHDAY=" + std::to_string(day) + ",-1;BYSETPOS=1";
         else
-            out = ";BYMONTHDAY=-1";
+            // Day D, or the last day of a shorter month: the first of {D, last}.
+            out = ";BYMONTHDAY=" + std::to_string(std::min(day, 31)) + ",-1;BYSETPOS=1";
     };
     switch (d.DayKind) {
         case dkDayOfMonth:
