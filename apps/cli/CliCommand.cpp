@@ -11,8 +11,8 @@ std::string OverviewLine(const std::string& name, const std::string& summary) {
 
 const std::vector<TCliCommand>& CliCommands() {
     static const std::vector<TCliCommand> commands = {
-        AgendaCommand(), FindCommand(),     DueCommand(),  AddCommand(),
-        DeleteCommand(), DescribeCommand(), CopyCommand(), CheckCommand()};
+        AgendaCommand(),   FindCommand(), DueCommand(),   AddCommand(),    DeleteCommand(),
+        DescribeCommand(), CopyCommand(), CheckCommand(), ExportCommand(), ImportCommand()};
     return commands;
 }
 

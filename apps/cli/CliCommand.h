@@ -46,5 +46,7 @@ const TCliCommand& DeleteCommand();
 const TCliCommand& DescribeCommand();
 const TCliCommand& CopyCommand();
 const TCliCommand& CheckCommand();
+const TCliCommand& ExportCommand();
+const TCliCommand& ImportCommand();
 
 }  // namespace pb
