@@ -1,5 +1,6 @@
 // Planning an import: libical parses, this file maps each VEVENT to events.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -393,6 +394,7 @@ private:
                 icalrecur_iterator* it = icalrecur_iterator_new(rule, e.StartTime);
                 if (!it)
                     throw EIcalError(Where(e) + ": an RRULE that cannot be expanded");
+                std::vector<std::int64_t> found;
                 std::size_t steps = 0;
                 for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
                      t = icalrecur_iterator_next(it)) {
@@ -400,18 +402,24 @@ private:
                     if (++steps > kIcalMaxRuleSteps || !LocalFromIcal(t, e.StartZone, local))
                         break;
                     const std::int64_t k = key(local);
-                    if (k > horizonKey) {
+                    if (k > horizonKey || found.size() >= kIcalMaxExpandedOccurrences) {
                         cut = true;
                         break;
                     }
-                    starts.insert(k);
-                    if (starts.size() > kIcalMaxExpandedOccurrences) {
-                        cut = true;
-                        break;
-                    }
+                    found.push_back(k);
                 }
                 icalrecur_iterator_free(it);
+                // DTSTART always counts as the first occurrence, also where it does not fall
+                // on the rule; libical then leaves it out and gives COUNT others.
+                if (rule.count > 0 && !found.empty() && found.front() != key(e.Start) &&
+                    found.size() >= static_cast<std::size_t>(rule.count))
+                    found.resize(static_cast<std::size_t>(rule.count) - 1);
+                starts.insert(found.begin(), found.end());
             }
+        }
+        while (starts.size() > kIcalMaxExpandedOccurrences) {
+            starts.erase(std::prev(starts.end()));
+            cut = true;
         }
         for (TDateTime t : exdates) {
             starts.erase(key(t));

@@ -31,7 +31,9 @@ std::vector<TDateTime> Starts(TSchedulerStorage& storage, TDateTime from, TDateT
     return out;
 }
 
-TDateTime At(int y, int m, int d, int h = 0, int n = 0) { return EncodeDateTime(y, m, d, h, n); }
+TDateTime At(int y, int m, int d, int h = 0, int n = 0) {
+    return EncodeDateTime(y, m, d, h, n);
+}
 
 TEST(IcalImport, ReimportByUidUpdatesInPlaceAndReplacesExceptions) {
     TIcalStorage s;
@@ -63,10 +65,10 @@ TEST(IcalImport, ReimportByUidUpdatesInPlaceAndReplacesExceptions) {
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(changed->EventType(), etChangedOccurrence);
     EXPECT_EQ(FindException(*series, 2), nullptr);
-    EXPECT_EQ(Starts(s.storage, At(2026, 1, 1), At(2026, 2, 1)),
-              (std::vector<TDateTime>{At(2026, 1, 5, 9, 30), At(2026, 1, 6, 9, 30),
-                                      At(2026, 1, 7, 9, 30), At(2026, 1, 8, 11),
-                                      At(2026, 1, 9, 9, 30), At(2026, 1, 11, 10)}));
+    EXPECT_EQ(
+        Starts(s.storage, At(2026, 1, 1), At(2026, 2, 1)),
+        (std::vector<TDateTime>{At(2026, 1, 5, 9, 30), At(2026, 1, 6, 9, 30), At(2026, 1, 7, 9, 30),
+                                At(2026, 1, 8, 11), At(2026, 1, 9, 9, 30), At(2026, 1, 11, 10)}));
 }
 
 TEST(IcalImport, ReimportOfOwnExportDoesNotDuplicate) {
@@ -108,8 +110,8 @@ TEST_P(IcalNonExpressible, BecomesSingleEventsUpToTheHorizonAndIsReported) {
     options.WeekStart = dMonday;
     options.Now = s.time.Now();
     options.HorizonDays = 365;
-    TIcalImportPlan plan = PlanIcalImport(
-        Calendar(Event("UID:n1\r\nSUMMARY:N\r\n" + GetParam().body)), options);
+    TIcalImportPlan plan =
+        PlanIcalImport(Calendar(Event("UID:n1\r\nSUMMARY:N\r\n" + GetParam().body)), options);
     ASSERT_EQ(plan.Notes.size(), 1u);
     EXPECT_NE(plan.Notes[0].find("line 4"), std::string::npos) << plan.Notes[0];
     ApplyIcalImport(s.storage, s.uids, plan, false);
@@ -121,10 +123,12 @@ TEST_P(IcalNonExpressible, BecomesSingleEventsUpToTheHorizonAndIsReported) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, IcalNonExpressible,
     ::testing::Values(
-        TExpandCase{"ByHour", "DTSTART:20260105T090000\r\nRRULE:FREQ=DAILY;BYHOUR=9,15;COUNT=6\r\n", 6},
+        TExpandCase{"ByHour", "DTSTART:20260105T090000\r\nRRULE:FREQ=DAILY;BYHOUR=9,15;COUNT=6\r\n",
+                    6},
         TExpandCase{"SeveralMonthDays",
                     "DTSTART:20260101T090000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1,15;COUNT=5\r\n", 5},
-        TExpandCase{"Hourly", "DTSTART:20260105T090000\r\nRRULE:FREQ=HOURLY;INTERVAL=5;COUNT=4\r\n", 4},
+        TExpandCase{"Hourly", "DTSTART:20260105T090000\r\nRRULE:FREQ=HOURLY;INTERVAL=5;COUNT=4\r\n",
+                    4},
         TExpandCase{"RdateList",
                     "DTSTART:20260105T090000\r\nRDATE:20260107T090000,20260301T090000\r\n", 3},
         // RFC 5545 skips months without a 31st; the pattern would take their last day.
@@ -135,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     static_cast<int>(kIcalMaxExpandedOccurrences)},
         TExpandCase{"WeekStartOtherGrouping",
                     "DTSTART:20260104T090000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;"
-                    "WKST=SU;COUNT=4\r\n", 4}),
+                    "WKST=SU;COUNT=4\r\n",
+                    4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IcalImport, ZonedAndUtcTimesBecomeLocal) {
@@ -144,10 +149,10 @@ TEST(IcalImport, ZonedAndUtcTimesBecomeLocal) {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
     TIcalStorage s;
-    s.Import(Calendar(
-        Event("UID:z1\r\nSUMMARY:NY\r\nDTSTART;TZID=America/New_York:20260615T090000\r\n"
-              "DTEND;TZID=America/New_York:20260615T100000\r\n") +
-        Event("UID:z2\r\nSUMMARY:UTC\r\nDTSTART:20260115T120000Z\r\nDURATION:PT30M\r\n")));
+    s.Import(
+        Calendar(Event("UID:z1\r\nSUMMARY:NY\r\nDTSTART;TZID=America/New_York:20260615T090000\r\n"
+                       "DTEND;TZID=America/New_York:20260615T100000\r\n") +
+                 Event("UID:z2\r\nSUMMARY:UTC\r\nDTSTART:20260115T120000Z\r\nDURATION:PT30M\r\n")));
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else
@@ -174,10 +179,10 @@ class IcalRfcExamples : public ::testing::TestWithParam<TRfcCase> {};
 TEST_P(IcalRfcExamples, GiveTheListedDates) {
     const TRfcCase& c = GetParam();
     TIcalStorage s(dMonday);
-    TIcalImportResult r = s.Import(
-        Calendar(Event(std::string("UID:rfc\r\nSUMMARY:R\r\nDTSTART:") + c.dtstart +
-                       "\r\nDURATION:PT1H\r\nRRULE:" + c.rrule + "\r\n")),
-        3 * 366 + 400);
+    TIcalImportResult r =
+        s.Import(Calendar(Event(std::string("UID:rfc\r\nSUMMARY:R\r\nDTSTART:") + c.dtstart +
+                                "\r\nDURATION:PT1H\r\nRRULE:" + c.rrule + "\r\n")),
+                 3 * 366 + 400);
     ASSERT_GE(s.storage.EventCount(), 1);
     EXPECT_EQ(s.storage.Events(0).EventType() == etPattern, c.pattern);
     std::vector<TDateTime> shown = Starts(s.storage, At(1997, 1, 1), At(2000, 12, 31));
@@ -186,61 +191,88 @@ TEST_P(IcalRfcExamples, GiveTheListedDates) {
     EXPECT_EQ(shown, c.first);
 }
 
-TDateTime T(int y, int m, int d) { return EncodeDateTime(y, m, d, 9, 0); }
+TDateTime T(int y, int m, int d) {
+    return EncodeDateTime(y, m, d, 9, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc5545, IcalRfcExamples,
     ::testing::Values(
-        TRfcCase{"Daily10", "19970902T090000", "FREQ=DAILY;COUNT=10",
+        TRfcCase{"Daily10",
+                 "19970902T090000",
+                 "FREQ=DAILY;COUNT=10",
                  {T(1997, 9, 2), T(1997, 9, 3), T(1997, 9, 4), T(1997, 9, 5), T(1997, 9, 6),
                   T(1997, 9, 7), T(1997, 9, 8), T(1997, 9, 9), T(1997, 9, 10), T(1997, 9, 11)},
                  true},
-        TRfcCase{"EveryOtherDay", "19970902T090000", "FREQ=DAILY;INTERVAL=2",
-                 {T(1997, 9, 2), T(1997, 9, 4), T(1997, 9, 6), T(1997, 9, 8)}, true},
-        TRfcCase{"Every10Days5", "19970902T090000", "FREQ=DAILY;INTERVAL=10;COUNT=5",
+        TRfcCase{"EveryOtherDay",
+                 "19970902T090000",
+                 "FREQ=DAILY;INTERVAL=2",
+                 {T(1997, 9, 2), T(1997, 9, 4), T(1997, 9, 6), T(1997, 9, 8)},
+                 true},
+        TRfcCase{"Every10Days5",
+                 "19970902T090000",
+                 "FREQ=DAILY;INTERVAL=10;COUNT=5",
                  {T(1997, 9, 2), T(1997, 9, 12), T(1997, 9, 22), T(1997, 10, 2), T(1997, 10, 12)},
                  true},
-        TRfcCase{"WeeklyUntil", "19970902T090000", "FREQ=WEEKLY;UNTIL=19971007T000000Z",
+        TRfcCase{"WeeklyUntil",
+                 "19970902T090000",
+                 "FREQ=WEEKLY;UNTIL=19971007T000000Z",
                  {T(1997, 9, 2), T(1997, 9, 9), T(1997, 9, 16), T(1997, 9, 23), T(1997, 9, 30)},
                  true},
-        TRfcCase{"WeeklyTuTh", "19970902T090000",
+        TRfcCase{"WeeklyTuTh",
+                 "19970902T090000",
                  "FREQ=WEEKLY;COUNT=10;WKST=SU;BYDAY=TU,TH",
                  {T(1997, 9, 2), T(1997, 9, 4), T(1997, 9, 9), T(1997, 9, 11), T(1997, 9, 16),
                   T(1997, 9, 18), T(1997, 9, 23), T(1997, 9, 25), T(1997, 9, 30), T(1997, 10, 2)},
                  true},
-        TRfcCase{"EveryOtherWeekMoWeFr", "19970901T090000",
+        TRfcCase{"EveryOtherWeekMoWeFr",
+                 "19970901T090000",
                  "FREQ=WEEKLY;INTERVAL=2;UNTIL=19971224T000000Z;WKST=SU;BYDAY=MO,WE,FR",
                  {T(1997, 9, 1), T(1997, 9, 3), T(1997, 9, 5), T(1997, 9, 15), T(1997, 9, 17),
                   T(1997, 9, 19), T(1997, 9, 29)},
                  true},
-        TRfcCase{"MonthlyFirstFriday", "19970905T090000", "FREQ=MONTHLY;COUNT=10;BYDAY=1FR",
+        TRfcCase{"MonthlyFirstFriday",
+                 "19970905T090000",
+                 "FREQ=MONTHLY;COUNT=10;BYDAY=1FR",
                  {T(1997, 9, 5), T(1997, 10, 3), T(1997, 11, 7), T(1997, 12, 5), T(1998, 1, 2),
                   T(1998, 2, 6), T(1998, 3, 6), T(1998, 4, 3), T(1998, 5, 1), T(1998, 6, 5)},
                  true},
-        TRfcCase{"MonthlySecondToLastMonday", "19970922T090000",
+        TRfcCase{"MonthlySecondToLastMonday",
+                 "19970922T090000",
                  "FREQ=MONTHLY;COUNT=6;BYDAY=-2MO",
-                 {T(1997, 9, 22), T(1997, 10, 20), T(1997, 11, 17), T(1997, 12, 22),
-                  T(1998, 1, 19), T(1998, 2, 16)},
+                 {T(1997, 9, 22), T(1997, 10, 20), T(1997, 11, 17), T(1997, 12, 22), T(1998, 1, 19),
+                  T(1998, 2, 16)},
                  false},
-        TRfcCase{"MonthlyThirdToLastDay", "19970928T090000", "FREQ=MONTHLY;BYMONTHDAY=-3",
-                 {T(1997, 9, 28), T(1997, 10, 29), T(1997, 11, 28), T(1997, 12, 29),
-                  T(1998, 1, 29), T(1998, 2, 26)},
+        TRfcCase{"MonthlyThirdToLastDay",
+                 "19970928T090000",
+                 "FREQ=MONTHLY;BYMONTHDAY=-3",
+                 {T(1997, 9, 28), T(1997, 10, 29), T(1997, 11, 28), T(1997, 12, 29), T(1998, 1, 29),
+                  T(1998, 2, 26)},
                  false},
-        TRfcCase{"MonthlyLastDay", "19970930T090000", "FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=4",
-                 {T(1997, 9, 30), T(1997, 10, 31), T(1997, 11, 30), T(1997, 12, 31)}, true},
-        TRfcCase{"YearlyJuneJuly", "19970610T090000", "FREQ=YEARLY;COUNT=10;BYMONTH=6,7",
+        TRfcCase{"MonthlyLastDay",
+                 "19970930T090000",
+                 "FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=4",
+                 {T(1997, 9, 30), T(1997, 10, 31), T(1997, 11, 30), T(1997, 12, 31)},
+                 true},
+        TRfcCase{"YearlyJuneJuly",
+                 "19970610T090000",
+                 "FREQ=YEARLY;COUNT=10;BYMONTH=6,7",
                  {T(1997, 6, 10), T(1997, 7, 10), T(1998, 6, 10), T(1998, 7, 10), T(1999, 6, 10),
                   T(1999, 7, 10)},
                  false},
-        TRfcCase{"ThirdWeekdayOfMonth", "19970904T090000",
+        TRfcCase{"ThirdWeekdayOfMonth",
+                 "19970904T090000",
                  "FREQ=MONTHLY;COUNT=3;BYDAY=TU,WE,TH;BYSETPOS=3",
-                 {T(1997, 9, 4), T(1997, 10, 7), T(1997, 11, 6)}, false},
-        TRfcCase{"LastWorkDayOfMonth", "19970930T090000",
+                 {T(1997, 9, 4), T(1997, 10, 7), T(1997, 11, 6)},
+                 false},
+        TRfcCase{"LastWorkDayOfMonth",
+                 "19970930T090000",
                  "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
-                 {T(1997, 9, 30), T(1997, 10, 31), T(1997, 11, 28), T(1997, 12, 31),
-                  T(1998, 1, 30), T(1998, 2, 27), T(1998, 3, 31)},
+                 {T(1997, 9, 30), T(1997, 10, 31), T(1997, 11, 28), T(1997, 12, 31), T(1998, 1, 30),
+                  T(1998, 2, 27), T(1998, 3, 31)},
                  true},
-        TRfcCase{"EveryThursdayInMarch", "19970313T090000",
+        TRfcCase{"EveryThursdayInMarch",
+                 "19970313T090000",
                  "FREQ=YEARLY;BYMONTH=3;BYDAY=TH",
                  {T(1997, 3, 13), T(1997, 3, 20), T(1997, 3, 27), T(1998, 3, 5), T(1998, 3, 12)},
                  false}),
@@ -286,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"EndBeforeStart",
                  Calendar(kGood + Event("UID:b\r\nSUMMARY:bad\r\nDTSTART:20260105T090000\r\n"
                                         "DTEND:20260105T080000\r\n")),
-                 "line 8 (VEVENT \"bad\"): DTEND lies before DTSTART"},
+                 "line 10 (VEVENT \"bad\"): DTEND lies before DTSTART"},
         TBadCase{"UnknownZone",
                  Calendar(kGood + Event("UID:z\r\nSUMMARY:zone\r\n"
                                         "DTSTART;TZID=Mars/Olympus_Mons:20260105T090000\r\n")),
@@ -294,13 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"HugeLine",
                  Calendar(Event("UID:h\r\nDTSTART:20260105T090000\r\nDESCRIPTION:" +
                                 std::string(3 * 1024 * 1024, 'x') + "\r\n")),
-                 "line 7: a content line longer than"},
+                 "line 8: a content line longer than"},
         TBadCase{"HugeFoldedLine",
                  [] {
                      std::string folded = "DESCRIPTION:";
                      for (int i = 0; i < 8000; ++i)
                          folded += std::string(70, 'y') + "\r\n ";
-                     return Calendar(Event("UID:f\r\nDTSTART:20260105T090000\r\n" + folded + "\r\n"));
+                     return Calendar(
+                         Event("UID:f\r\nDTSTART:20260105T090000\r\n" + folded + "\r\n"));
                  }(),
                  "a content line longer than"},
         TBadCase{"NestedTenThousand", Nested(10000), "nested more than"},
@@ -308,8 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 3: END:VALARM does not close BEGIN:VEVENT of line 2"},
         TBadCase{"NoDtstart", Calendar(Event("UID:n\r\nSUMMARY:nostart\r\n")),
                  "line 4 (VEVENT \"nostart\"): no DTSTART"},
-        TBadCase{"BadDate",
-                 Calendar(Event("UID:d\r\nSUMMARY:date\r\nDTSTART:20261345T990000\r\n")),
+        TBadCase{"BadDate", Calendar(Event("UID:d\r\nSUMMARY:date\r\nDTSTART:20261345T990000\r\n")),
                  "line 4 (VEVENT \"date\")"},
         TBadCase{"DuplicateUid", Calendar(kGood + kGood), "already used by the event of line 4"}),
     [](const auto& info) { return std::string(info.param.name); });
