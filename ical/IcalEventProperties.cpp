@@ -49,7 +49,9 @@ TIcalEventFields FieldsOfEvent(const TSchedulerEvent& event) {
 }
 
 void AddEventProperties(icalcomponent* ev, const TIcalEventFields& f) {
-    icalcomponent_add_property(ev, icalproperty_new_summary(f.Caption.c_str()));
+    // An empty value is an error to RFC 5545 readers: an empty text is left out.
+    if (!f.Caption.empty())
+        icalcomponent_add_property(ev, icalproperty_new_summary(f.Caption.c_str()));
     if (!f.Location.empty())
         icalcomponent_add_property(ev, icalproperty_new_location(f.Location.c_str()));
     if (!f.Message.empty())

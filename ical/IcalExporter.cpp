@@ -128,11 +128,13 @@ public:
     }
 
 private:
-    std::string UidOf(const TSchedulerEvent& event) const {
+    // The stored UID, once: the single events a series was imported as share theirs, and a
+    // UID names one event (or one series) in a file, so the others get their ID appended.
+    std::string UidOf(const TSchedulerEvent& event) {
         if (options_.Uids) {
             std::string uid = options_.Uids->UidOf(event.ID().AsInteger());
             if (!uid.empty())
-                return uid;
+                return written_.insert(uid).second ? uid : uid + "-" + event.ID().AsString();
         }
         return DefaultUid(event);
     }
@@ -239,6 +241,7 @@ private:
     std::string body_;
     TVEventWriter writer_;
     TDay weekStart_ = dSunday;
+    std::set<std::string> written_;
 };
 
 }  // namespace

@@ -184,14 +184,18 @@ private:
         TSourceEvent e;
         e.Component = c;
         e.Line = line;
-        if (icalcomponent_count_errors(c) > 0) {
-            std::string message = "a property it cannot read";
-            for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
-                 p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
-                message = Text(icalproperty_get_xlicerror(p));
-                break;
+        // libical notes what it could not read as X-LIC-ERROR properties. A property without
+        // a value ("SUMMARY:") is dropped and read as absent, as many writers produce it;
+        // anything else is refused, so no value is guessed at.
+        for (icalcomponent* part = c; part;
+             part = part == c ? icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT)
+                              : icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+            for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_XLICERROR_PROPERTY);
+                 p; p = icalcomponent_get_next_property(part, ICAL_XLICERROR_PROPERTY)) {
+                const std::string message = Text(icalproperty_get_xlicerror(p));
+                if (message.rfind("No value for ", 0) != 0)
+                    throw EIcalError(Where(c, line) + ": " + Clip(message));
             }
-            throw EIcalError(Where(c, line) + ": " + Clip(message));
         }
         e.Uid = KeptUid(icalcomponent_get_uid(c));
         icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
