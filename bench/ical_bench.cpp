@@ -33,6 +33,7 @@ std::string ImportText() {
     TStorageOf s;
     std::mt19937 rng(7);
     auto uniform = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    s.storage.BeginUpdate();
     for (int i = 0; i < kImportEvents; ++i) {
         TSchedulerEvent* e = s.storage.CreateEvent();
         const TDateTime start =
@@ -58,6 +59,7 @@ std::string ImportText() {
         }
         e->Post();
     }
+    s.storage.EndUpdate();
     TIcalExportOptions options;
     options.ExpandUntil = s.time.Now() + 730;
     return ExportIcal(s.storage, options).Text;
@@ -92,6 +94,17 @@ void BM_Import(benchmark::State& state) {
     });
 }
 
+// The planning alone: libical's parse and the mapping, nothing stored.
+void BM_PlanOnly(benchmark::State& state) {
+    const std::string& text = TextToImport();
+    TRounds rounds;
+    MeasureRounds(state, ThreadSeconds, rounds, [&] {
+        TIcalImportOptions options;
+        options.Now = EncodeDateTime(2026, 12, 14, 9);
+        benchmark::DoNotOptimize(PlanIcalImport(text, options).Groups.size());
+    });
+}
+
 TStorageOf& Large() {
     static TStorageOf* s = [] {
         auto* made = new TStorageOf;
@@ -121,6 +134,7 @@ void BM_DataFileSave(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LibicalParse)->Apply([](auto* b) { ManualRounds(b, 7, benchmark::kMillisecond); });
+BENCHMARK(BM_PlanOnly)->Apply([](auto* b) { ManualRounds(b, 7, benchmark::kMillisecond); });
 BENCHMARK(BM_Import)->Apply([](auto* b) { ManualRounds(b, 7, benchmark::kMillisecond); });
 BENCHMARK(BM_Export)->Apply([](auto* b) { ManualRounds(b, 3, benchmark::kMillisecond); });
 BENCHMARK(BM_DataFileSave)->Apply([](auto* b) { ManualRounds(b, 3, benchmark::kMillisecond); });

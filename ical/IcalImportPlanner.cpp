@@ -135,7 +135,11 @@ public:
                 PlanSeries(e, own);
             else
                 PlanSingle(e, e.Uid);
-            if (plan_.EventCount() > kIcalMaxEvents)
+            for (std::size_t g = counted_; g < plan_.Groups.size(); ++g)
+                for (const TIcalPlannedEvent& planned : plan_.Groups[g].Events)
+                    eventCount_ += 1 + planned.Exceptions.size();
+            counted_ = plan_.Groups.size();
+            if (eventCount_ > kIcalMaxEvents)
                 throw EIcalError(Where(e) + ": the file makes more than " +
                                  std::to_string(kIcalMaxEvents) + " events");
         }
@@ -478,6 +482,9 @@ private:
     icalcomponent* calendar_ = nullptr;
     TDateTime horizon_ = 0;
     TIcalImportPlan plan_;
+    // Events of the groups planned so far, counted once per group.
+    std::size_t counted_ = 0;
+    std::size_t eventCount_ = 0;
 };
 
 }  // namespace
