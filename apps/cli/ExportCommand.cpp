@@ -6,9 +6,8 @@
 #include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/WeekStart.h"
-#include "common/AtomicFile.h"
-#include "common/Stream.h"
 #include "ical/IcalExporter.h"
+#include "ical/IcalFile.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
 
@@ -43,11 +42,9 @@ int RunExport(const TCommandLine& args, TCliEnvironment& env) {
     for (const std::string& note : result.Notes)
         Warn(env.Err, note);
     if (auto out = args.Value("o")) {
-        TSaveResult saved = SaveFileAtomically(*out, [&](TStream& stream) {
-            stream.WriteBuffer(result.Text.data(), result.Text.size());
-        });
-        if (!saved.Warning.empty())
-            Warn(env.Err, saved.Warning);
+        const std::string warning = WriteIcalFile(*out, result.Text);
+        if (!warning.empty())
+            Warn(env.Err, warning);
         env.Out << result.Events << " events written to " << *out << '\n';
     } else {
         env.Out << result.Text;

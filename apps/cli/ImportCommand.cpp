@@ -1,6 +1,4 @@
 // import FILE IN.ics [--dry-run] [--horizon DAYS]: an iCalendar file's events into FILE.
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/WeekStart.h"
 #include "ical/IcalError.h"
+#include "ical/IcalFile.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
@@ -19,26 +18,6 @@
 namespace pb {
 
 namespace {
-
-// The file's bytes, its size checked before anything is read.
-std::string ReadIcs(const std::string& name) {
-    struct stat st {};
-    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw ECommandError(name + ": not a file that can be read");
-    if (static_cast<std::uint64_t>(st.st_size) > kIcalMaxFileBytes)
-        throw ECommandError(name + ": " + std::to_string(st.st_size) + " bytes; more than " +
-                            std::to_string(kIcalMaxFileBytes) + " are not imported");
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        throw ECommandError(name + ": cannot be opened");
-    std::string text;
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (text.size() > kIcalMaxFileBytes)
-        throw ECommandError(name + ": more than " + std::to_string(kIcalMaxFileBytes) +
-                            " bytes are not imported");
-    return text;
-}
 
 int RunImport(const TCommandLine& args, TCliEnvironment& env) {
     const std::string& fileName = args.Positionals()[0];
@@ -55,9 +34,12 @@ int RunImport(const TCommandLine& args, TCliEnvironment& env) {
     // The whole file is read and checked before the data file is touched.
     TIcalImportPlan plan;
     try {
-        plan = PlanIcalImport(ReadIcs(icsName), options);
+        plan = PlanIcalImport(ReadIcalFile(icsName), options);
     } catch (const EIcalError& e) {
-        throw ECommandError(icsName + ": " + e.what() + "; nothing imported");
+        const std::string what = e.what();
+        // Errors of reading name the file already.
+        throw ECommandError((what.rfind(icsName, 0) == 0 ? what : icsName + ": " + what) +
+                            "; nothing imported");
     }
     for (const std::string& note : plan.Notes)
         Warn(env.Err, icsName + ": " + note);
