@@ -91,7 +91,7 @@ void TfmMain::CreateActions() {
     AddAction("aSaveAs", "Save &As...", {});
     connect(AddAction("aImport", "&Import...", {}), &QAction::triggered, this,
             [this] { aImportExecute(); });
-    connect(AddAction("aExport", "&Export...", {}), &QAction::triggered, this,
+    connect(AddAction("aExport", "Ex&port...", {}), &QAction::triggered, this,
             [this] { aExportExecute(); });
     connect(AddAction("aExit", "&Exit", {}), &QAction::triggered, this, [this] { close(); });
     QAction* day = AddAction("aDayView", "&Day View", {});

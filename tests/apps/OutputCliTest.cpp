@@ -54,9 +54,9 @@ TEST_F(OutputCliTest, HelpAndUsage) {
     TCliResult nothing = Run({});
     EXPECT_EQ(nothing.exitCode, 2);
     EXPECT_NE(nothing.err.find("Usage:"), std::string::npos);
-    TCliResult unknown = Run({"export", "x.dat"});
+    TCliResult unknown = Run({"frobnicate", "x.dat"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("unknown command \"export\""), std::string::npos);
+    EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos);
     // After "--" every argument is positional, "--help" included.
     TCliResult literal = Run({"find", Path("none.dat"), "--", "--help"});
     EXPECT_EQ(literal.exitCode, 1);

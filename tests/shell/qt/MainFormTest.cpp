@@ -133,7 +133,7 @@ TEST_F(MainFormTest, MenusHoldEveryCommandWithItsCaptionAndShortcut) {
         "  Save &As...",
         "  -",
         "  &Import...",
-        "  &Export...",
+        "  Ex&port...",
         "  -",
         "  &Exit",
         "&View",
