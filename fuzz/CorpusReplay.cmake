@@ -4,3 +4,11 @@ add_executable(datafile_corpus_replay ${CMAKE_SOURCE_DIR}/fuzz/CorpusReplay.cpp
 target_link_libraries(datafile_corpus_replay PRIVATE pocketbell_engine)
 add_test(NAME datafile_fuzz_corpus
          COMMAND datafile_corpus_replay ${CMAKE_SOURCE_DIR}/fuzz/corpus)
+
+# The iCalendar import's corpus, replayed the same way through its own entry function.
+add_executable(ical_corpus_replay ${CMAKE_SOURCE_DIR}/fuzz/CorpusReplay.cpp
+                                  ${CMAKE_SOURCE_DIR}/fuzz/IcalFuzzEntry.cpp)
+target_compile_definitions(ical_corpus_replay PRIVATE PB_FUZZ_ENTRY=ImportIcalOnce)
+target_link_libraries(ical_corpus_replay PRIVATE pocketbell_ical)
+add_test(NAME ical_fuzz_corpus
+         COMMAND ical_corpus_replay ${CMAKE_SOURCE_DIR}/fuzz/ical_corpus)

@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "fuzz/DataFileFuzzEntry.h"
+#include "fuzz/IcalFuzzEntry.h"
+
+// The entry function of the target whose corpus is replayed (set by the build).
+#ifndef PB_FUZZ_ENTRY
+#define PB_FUZZ_ENTRY ReadDataFileOnce
+#endif
 
 namespace fs = std::filesystem;
 
@@ -32,7 +38,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        pb::fuzz::ReadDataFileOnce(bytes.data(), bytes.size());
+        pb::fuzz::PB_FUZZ_ENTRY(bytes.data(), bytes.size());
     }
     std::printf("replayed %zu corpus files\n", files.size());
     return 0;

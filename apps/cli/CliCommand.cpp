@@ -24,6 +24,8 @@ const std::vector<TCliCommand>& CliCommands() {
         DescribeCommand(),
         CopyCommand(),
         CheckCommand(),
+        ExportCommand(),
+        ImportCommand(),
     };
     // clang-format on
     return commands;

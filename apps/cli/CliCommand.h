@@ -49,5 +49,7 @@ const TCliCommand& CheckCommand();
 const TCliCommand& EditCommand();
 const TCliCommand& DismissCommand();
 const TCliCommand& SnoozeCommand();
+const TCliCommand& ExportCommand();
+const TCliCommand& ImportCommand();
 
 }  // namespace pb

@@ -10,7 +10,12 @@ TCommandLine::TCommandLine(const std::vector<std::string>& args,
                            const std::vector<TOptionDef>& defs) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        std::string arg = args[i];
+        // A one-letter option is also written with one dash ("-o FILE").
+        if (!optionsEnded && arg.size() == 2 && arg[0] == '-' && arg[1] != '-' &&
+            std::any_of(defs.begin(), defs.end(),
+                        [&](const TOptionDef& s) { return s.Name == arg.substr(1); }))
+            arg = "-" + arg;
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             positionals_.push_back(arg);
             continue;

@@ -3,8 +3,8 @@
 //
 // Options are "--name" flags or "--name VALUE" / "--name=VALUE"; a value is taken as it
 // stands, even when it begins with "-", so a caption like "-5 degrees" can be given. "--"
-// ends the options. An unknown option, a flag given a value, a value option without one and
-// an option given twice are usage errors.
+// ends the options. An option whose name is one letter may also be written "-x". An unknown option,
+// a flag given a value, a value option without one and an option given twice are usage errors.
 #include <optional>
 #include <string>
 #include <vector>

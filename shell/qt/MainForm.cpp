@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -15,6 +16,12 @@
 
 #include "common/IniFile.h"
 #include "platform/TimeChangeWatcher.h"
+#include "ical/IcalError.h"
+#include "ical/IcalExporter.h"
+#include "ical/IcalFile.h"
+#include "ical/IcalImporter.h"
+#include "ical/IcalLimits.h"
+#include "ical/IcalUidTable.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
@@ -65,6 +72,14 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     statusBar()->addWidget(lblFileState, 1);
     statusBar()->hide();
 
+    const QString filter = "iCalendar files (*.ics)";
+    ChooseImportFile = [this, filter](const QString& caption) {
+        return QFileDialog::getOpenFileName(this, caption, {}, filter);
+    };
+    ChooseExportFile = [this, filter](const QString& caption) {
+        return QFileDialog::getSaveFileName(this, caption, {}, filter);
+    };
+
     scReminder = new TScheduler(*ssData, context_, this);
     scReminder->setObjectName("scReminder");
     scReminder->SetMessages(&messages_);
@@ -107,6 +122,10 @@ void TfmMain::CreateActions() {
             [this] { aSaveExecute(); });
     connect(AddAction("aSaveAs", "Save &As...", {}), &QAction::triggered, this,
             [this] { aSaveAsExecute(); });
+    connect(AddAction("aImport", "&Import...", {}), &QAction::triggered, this,
+            [this] { aImportExecute(); });
+    connect(AddAction("aExport", "Ex&port...", {}), &QAction::triggered, this,
+            [this] { aExportExecute(); });
     connect(AddAction("aExit", "&Exit", {}), &QAction::triggered, this, [this] { close(); });
     QAction* day = AddAction("aDayView", "&Day View", {});
     day->setCheckable(true);
@@ -179,6 +198,9 @@ void TfmMain::CreateMenus() {
     file->addAction(alMain["aLoad"]);
     file->addAction(alMain["aSave"]);
     file->addAction(alMain["aSaveAs"]);
+    file->addSeparator();
+    file->addAction(alMain["aImport"]);
+    file->addAction(alMain["aExport"]);
     file->addSeparator();
     file->addAction(alMain["aExit"]);
     QMenu* view = mmMain->addMenu("&View");
@@ -306,6 +328,58 @@ void TfmMain::aNewEventExecute() {
 
 void TfmMain::aGotoDateExecute() {
     scReminder->Operations().GoToDateDialog();
+}
+
+void TfmMain::aImportExecute() {
+    const QString chosen = ChooseImportFile ? ChooseImportFile("Import") : QString();
+    if (chosen.isEmpty())
+        return;
+    const std::string name = chosen.toStdString();
+    try {
+        TIcalImportOptions options;
+        options.WeekStart = context_.Format ? context_.Format->StartOfWeek : dSunday;
+        options.Now = context_.Clock ? context_.Clock->Now() : 0;
+        options.HorizonDays = kIcalDefaultHorizonDays;
+        const TIcalImportPlan plan = PlanIcalImport(ReadIcalFile(name), options);
+        const std::string uidFile = TIcalUidTable::FileNameFor(FFileName);
+        TIcalUidTable uids;
+        uids.Load(uidFile);
+        const TIcalImportResult result = ApplyIcalImport(*ssData, uids, plan, false);
+        uids.Save(uidFile);
+        std::string text = std::to_string(result.Added) + " events added, " +
+                           std::to_string(result.Updated) + " updated.";
+        for (const std::string& note : plan.Notes)
+            text += "\n" + note;
+        messages_.ShowMessage("Pocketbell", text, plan.Notes.empty() ? mkInformation : mkWarning);
+    } catch (const std::exception& e) {
+        // Nothing was imported: the storage keeps its events.
+        messages_.ShowMessage("Pocketbell", name + ": " + e.what() + "\nNothing was imported.",
+                              mkError);
+    }
+}
+
+void TfmMain::aExportExecute() {
+    const QString chosen = ChooseExportFile ? ChooseExportFile("Export") : QString();
+    if (chosen.isEmpty())
+        return;
+    const std::string name = chosen.toStdString();
+    try {
+        TIcalUidTable uids;
+        uids.Load(TIcalUidTable::FileNameFor(FFileName));
+        uids.Prune(*ssData);
+        TIcalExportOptions options;
+        options.Uids = &uids;
+        options.ExpandUntil = IncDateTime(DateOf(context_.Clock ? context_.Clock->Now() : 0),
+                                          kIcalDefaultHorizonDays);
+        const TIcalExportResult result = ExportIcal(*ssData, options);
+        std::string warning = WriteIcalFile(name, result.Text);
+        for (const std::string& note : result.Notes)
+            warning += (warning.empty() ? "" : "\n") + note;
+        if (!warning.empty())
+            messages_.ShowMessage("Pocketbell", warning, mkWarning);
+    } catch (const std::exception& e) {
+        messages_.ShowMessage("Pocketbell", e.what(), mkError);
+    }
 }
 
 void TfmMain::SetView(int view) {

@@ -3,6 +3,8 @@
 // scReminder bound to it, and offers every command through its actions (alMain), which feed
 // the main menu and the shortcut keys.
 #include <QMainWindow>
+#include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +80,12 @@ public:
     QAction* Action(const std::string& name) const;
     QMenu* TimeScaleMenu() const { return miTimeScale; }
 
+    // File > Import... and File > Export... ask for their file through these (Qt's file
+    // dialogs for "iCalendar files (*.ics)" by default; tests answer instead). Given the
+    // dialog's caption, they return the chosen file, or an empty text for Cancel.
+    std::function<QString(const QString& caption)> ChooseImportFile;
+    std::function<QString(const QString& caption)> ChooseExportFile;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -100,6 +108,10 @@ private:
     void aScaleExecute(int tag);
     void aNewEventExecute();
     void aGotoDateExecute();
+    // iCalendar import through the storage (one update: the views and the match list hear of
+    // it as of any change), and export of every event.
+    void aImportExecute();
+    void aExportExecute();
 
     std::string AppPath;
     IMessageService& messages_;

@@ -54,9 +54,9 @@ TEST_F(OutputCliTest, HelpAndUsage) {
     TCliResult nothing = Run({});
     EXPECT_EQ(nothing.exitCode, 2);
     EXPECT_NE(nothing.err.find("Usage:"), std::string::npos);
-    TCliResult unknown = Run({"export", "x.dat"});
+    TCliResult unknown = Run({"frobnicate", "x.dat"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("unknown command \"export\""), std::string::npos);
+    EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos);
     // After "--" every argument is positional, "--help" included.
     TCliResult literal = Run({"find", Path("none.dat"), "--", "--help"});
     EXPECT_EQ(literal.exitCode, 1);
@@ -91,7 +91,7 @@ std::string Completions(const std::string& words, int current) {
 TEST(BashCompletion, OffersCommandsOptionsAndValues) {
     EXPECT_EQ(Completions("d", 1), "due delete dismiss describe\n");
     EXPECT_EQ(Completions("''", 1),
-              "agenda find due add edit delete dismiss snooze describe copy check --help "
+              "agenda find due add edit delete dismiss snooze describe copy check export import --help "
               "--version\n");
     EXPECT_EQ(Completions("snooze cal.dat 1 --m", 4), "--minutes\n");
     EXPECT_EQ(Completions("agenda cal.dat --w", 3), "--week --width\n");

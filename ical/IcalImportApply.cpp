@@ -1,0 +1,178 @@
+// Carrying out an import plan on a storage: one update, everything or nothing.
+#include <cstdio>
+
+#include "common/MemoryStream.h"
+#include "ical/IcalImporter.h"
+#include "ical/IcalUidTable.h"
+#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "storage/EventFields.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb {
+
+namespace {
+
+std::string DateText(TDateTime t) {
+    int y, m, d, h, n, s, ms;
+    DecodeDate(DayNumber(t), y, m, d);
+    DecodeTime(t, h, n, s, ms);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", y, m, d, h, n);
+    return text;
+}
+
+void SetTimes(TSchedulerEvent& event, TDateTime start, TDateTime finish, bool allDay) {
+    event.SetAllDayEvent(false);
+    event.SetStart(start);
+    event.SetFinish(finish);
+    if (allDay)
+        event.SetAllDayEvent(true);
+}
+
+void Fill(TSchedulerEvent& event, const TIcalPlannedEvent& planned) {
+    ApplyEventFields(event, planned.Fields);
+    SetTimes(event, planned.Start, planned.Finish, planned.AllDay);
+    if (planned.IsPattern) {
+        event.SetEventType(etPattern);
+        TRecurrenceData data = event.RecurrenceInfo().GetData();
+        const TRecurrenceData& p = planned.Pattern;
+        data.OccurrenceCount = p.OccurrenceCount;
+        data.DayIndex = p.DayIndex;
+        data.DayKind = p.DayKind;
+        data.EndDate = p.EndDate + event.TimeBias();
+        data.WeekDays = p.WeekDays;
+        data.Interval = p.Interval;
+        data.RecurrenceKind = p.RecurrenceKind;
+        data.YearInterval = p.YearInterval;
+        event.RecurrenceInfo().SetData(data);
+    } else {
+        event.SetEventType(etSingle);
+    }
+}
+
+void AddExceptions(TSchedulerStorage& storage, const TValue& patternId,
+                   const TIcalPlannedEvent& planned) {
+    for (const TIcalPlannedException& x : planned.Exceptions) {
+        TSchedulerEvent* event = storage.CreateEvent();
+        try {
+            ApplyEventFields(*event, x.Fields);
+            SetTimes(*event, x.Start, x.Finish, x.AllDay);
+            event->SetEventType(x.Deleted ? etDeletedOccurrence : etChangedOccurrence);
+            event->SetParentID(patternId);
+            event->SetRecurrenceIndex(x.Index);
+            event->Post();
+        } catch (...) {
+            if (event->IsNewEvent())
+                delete event;
+            throw;
+        }
+    }
+}
+
+TValue AddEvent(TSchedulerStorage& storage, const TIcalPlannedEvent& planned) {
+    TSchedulerEvent* event = storage.CreateEvent();
+    try {
+        Fill(*event, planned);
+        event->Post();
+    } catch (...) {
+        if (event->IsNewEvent())
+            delete event;
+        throw;
+    }
+    TValue id = event->ID();
+    AddExceptions(storage, id, planned);
+    return id;
+}
+
+// The stored event a group replaces in place: the one event its UID was imported as, when it
+// is a single event or series and the group is one event too.
+TSchedulerEvent* InPlaceTarget(TSchedulerStorage& storage, const std::vector<std::int32_t>& ids,
+                               const TIcalPlannedGroup& group) {
+    if (ids.size() != 1 || group.Events.size() != 1)
+        return nullptr;
+    TSchedulerEvent* event = storage.GetEventByID(TValue(ids[0]));
+    if (!event || (event->EventType() != etSingle && event->EventType() != etPattern))
+        return nullptr;
+    return event;
+}
+
+}  // namespace
+
+TIcalImportResult ApplyIcalImport(TSchedulerStorage& storage, TIcalUidTable& uids,
+                                  const TIcalImportPlan& plan, bool dryRun) {
+    TIcalImportResult result;
+    uids.Prune(storage);
+    TMemoryStream backup;
+    if (!dryRun)
+        storage.SaveToStream(backup);
+    // New UIDs are entered only once everything is stored.
+    std::vector<std::pair<std::string, std::vector<std::pair<std::int32_t, std::string>>>> learned;
+    try {
+        if (!dryRun)
+            storage.BeginUpdate();
+        try {
+            for (const TIcalPlannedGroup& group : plan.Groups) {
+                const std::vector<std::int32_t> ids =
+                    group.Uid.empty() ? std::vector<std::int32_t>{} : uids.EventsOf(group.Uid);
+                const TIcalPlannedEvent& first =
+                    group.Events.empty() ? TIcalPlannedEvent{} : group.Events[0];
+                std::string what = "\"" + first.Fields.Caption + "\" " + DateText(first.Start);
+                if (group.Expanded)
+                    what += " (" + std::to_string(group.Events.size()) + " single events)";
+                else if (first.IsPattern)
+                    what += " (series, " + std::to_string(first.Exceptions.size()) + " exceptions)";
+                TSchedulerEvent* target = InPlaceTarget(storage, ids, group);
+                if (!ids.empty()) {
+                    ++result.Updated;
+                    std::string idText;
+                    for (std::int32_t id : ids)
+                        idText += (idText.empty() ? "" : ",") + std::to_string(id);
+                    result.Lines.push_back("update ID " + idText + ": " + what);
+                } else {
+                    result.Added += static_cast<int>(group.Events.size());
+                    result.Lines.push_back("add " + what);
+                }
+                if (dryRun)
+                    continue;
+                std::vector<std::pair<std::int32_t, std::string>> made;
+                if (target) {
+                    // Same event, same ID: reminders dismissed or snoozed stay its own.
+                    target->DeleteExceptions();
+                    target->BeginEditing();
+                    Fill(*target, group.Events[0]);
+                    target->EndEditing();
+                    AddExceptions(storage, target->ID(), group.Events[0]);
+                    made.emplace_back(ids[0], group.Events[0].Fields.Caption);
+                } else {
+                    for (std::int32_t id : ids)
+                        if (TSchedulerEvent* old = storage.GetEventByID(TValue(id)))
+                            old->Delete();
+                    for (const TIcalPlannedEvent& planned : group.Events)
+                        made.emplace_back(AddEvent(storage, planned).AsInteger(),
+                                          planned.Fields.Caption);
+                }
+                if (!group.Uid.empty())
+                    learned.emplace_back(group.Uid, std::move(made));
+            }
+        } catch (...) {
+            if (!dryRun)
+                storage.EndUpdate();
+            throw;
+        }
+        if (!dryRun)
+            storage.EndUpdate();
+    } catch (...) {
+        backup.SetPosition(0);
+        storage.LoadFromStream(backup);
+        throw;
+    }
+    for (auto& [uid, made] : learned) {
+        uids.Remove(uid);
+        for (auto& [id, caption] : made)
+            uids.Add(uid, id, caption);
+    }
+    return result;
+}
+
+}  // namespace pb
