@@ -34,8 +34,8 @@
 
 #include "bench/BenchSupport.h"
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 using namespace pb;
 using namespace pb::bench;

@@ -11,7 +11,7 @@
 #include "apps/cli/RepeatPattern.h"
 #include "apps/cli/WeekStart.h"
 #include "common/Errors.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerEventLabels.h"
@@ -170,7 +170,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
             event->SetState(*request.State);
         if (request.Repeat) {
             event->SetEventType(etPattern);
-            TSchedulerEventRecurrenceInfo& info = event->RecurrenceInfo();
+            TSchedulerEventRecurrenceInfo info = event->RecurrenceInfo();
             // The new event's pattern was reset for the moment it was made; reset it for its
             // start, so what is stored does not depend on the day the command ran.
             info.ResetPattern();

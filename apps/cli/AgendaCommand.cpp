@@ -8,8 +8,8 @@
 #include "apps/cli/EventOutput.h"
 #include "apps/cli/StreamedEventList.h"
 #include "apps/cli/WeekStart.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerControlEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
