@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/ChildProcess.h"
 #include "common/DateTime.h"
 #include "storage/SchedulerStorage.h"
 #include "support/VirtualTime.h"
@@ -65,40 +66,6 @@ int LoadOnly(const char* path) {
     TSchedulerStorage storage(context);
     storage.LoadFromFile(path);
     return storage.EventCount() > 0 ? 0 : 1;
-}
-
-struct TProcessTime {
-    double cpu;   // user + system seconds of the child
-    double wall;  // seconds from start to exit
-};
-
-// Runs a program with its output thrown away; false when it fails.
-bool RunProcess(const std::vector<std::string>& args, TProcessTime& time) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args[0].c_str());
-        return false;
-    }
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    time = {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
-    return true;
 }
 
 // The data file in a folder of its own, written when the benchmark first runs.

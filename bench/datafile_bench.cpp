@@ -168,7 +168,7 @@ struct TFixture {
         saved = (dir / "saved.dat").string();
 
         TSchedulerStorage source(context);
-        source.Reminders().DefaultReminder = true;
+        source.NewEventDefaults().Reminder = true;
         Populate(source);
         source.SaveToFile(fileA);
         // The same events under other IDs, so a load of one over the other replaces every

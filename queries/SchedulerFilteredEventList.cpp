@@ -108,6 +108,8 @@ bool TSchedulerFilteredEventList::SingleTimesPass(const TSchedulerEvent& event) 
 }
 
 void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue& resource) {
+    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
+        return;
     if (!Accepted(event))
         return;
     if (!resource.IsNull() && !EventHasResource(event, resource))
@@ -146,7 +148,8 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
             lastAdded = nullptr;
         }
     } else if (!(TimeLine(start) <= TimeLine(periodFinish_) &&
-                 TimeLine(finish) >= TimeLine(periodStart_))) {
+                 TimeLine(finish) >= TimeLine(periodStart_)) ||
+               PassOver(start, finish)) {
         return;
     }
     TSchedulerControlEvent* copy = CreateCopy(pattern);
@@ -176,6 +179,8 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
 // the series' exceptions directly.
 void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TValue& resource,
                                             bool editedSeries) {
+    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
+        return;
     // The chain runs from the exception stored last: for an index held by several
     // exceptions, the first one met wins.
     exceptions_.clear();

@@ -44,6 +44,11 @@ public:
     virtual TSchedulerControlEvent* CreateCopy(TSchedulerEvent& event);
     // Runs once after each fill.
     virtual void AfterFill() {}
+    // Outside reminder mode, whether an event or occurrence from start to finish (as its copy
+    // would read them) may be passed over without a copy. A list that only gathers the days
+    // holding events passes over what falls on days it already has; asked with the whole
+    // period, it passes over every further event once all its days are held.
+    virtual bool PassOver(TDateTime /*start*/, TDateTime /*finish*/) const { return false; }
 
     // The copy at index (the caller keeps the index in range).
     TSchedulerControlEvent* Items(int index) const;

@@ -199,6 +199,10 @@ bool MayWrite(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
+bool MayWriteFolder(const std::string& path) {
+    return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 int ProcessId() {
     return static_cast<int>(::getpid());
 }

@@ -74,6 +74,8 @@ bool IsLockedByOther(int fd);
 
 // access(W_OK): whether the process may write the file.
 bool MayWrite(const std::string& path);
+// Whether this user may create files in the folder (write and search permission).
+bool MayWriteFolder(const std::string& path);
 
 // The process's own ID and effective user; whether a process of that ID still exists.
 int ProcessId();

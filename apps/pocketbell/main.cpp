@@ -1,0 +1,32 @@
+// Pocketbell, the reminder program.
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/FirstPaintProbe.h"
+#include "platform/LocaleFormatSettings.h"
+#include "platform/QtClock.h"
+#include "platform/QtMessageService.h"
+#include "platform/QtTimerService.h"
+#include "shell/InstanceLock.h"
+#include "shell/qt/MainForm.h"
+#include "shell/qt/ProgramEntry.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    pb::TQtClock clock;
+    pb::TQtTimerService timers;
+    const pb::TFormatSettings format = pb::FormatSettingsOf(QLocale::system());
+    pb::TQtMessageService messages;
+
+    pb::TProgramStart start;
+    start.lockPath = pb::TInstanceLock::DefaultPath("Pocketbell");
+    start.programDir = QCoreApplication::applicationDirPath().toStdString();
+    start.messages = &messages;
+    start.context = pb::TEngineContext{&clock, &timers, &format};
+    start.run = [&](pb::TfmMain& form) {
+        pb::TFirstPaintProbe::WatchIfAsked(form);
+        form.show();
+        return app.exec();
+    };
+    return pb::RunPocketbell(start);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// One small month calendar as the date navigator and the year view draw it: a title, the
+// weekday initials, and six week rows of day numbers. Days of the neighbouring months are
+// drawn grey; days with events are bold; today is framed; selected days are highlighted.
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QFontMetrics;
+class QPainter;
+class QPalette;
+
+namespace pb {
+
+struct TFormatSettings;
+
+class TMiniMonth {
+public:
+    TMiniMonth(int year, int month, const TFormatSettings& format)
+        : year_(year), month_(month), format_(format) {}
+
+    // Cell and whole size for a font.
+    static QSize CellSize(const QFontMetrics& fm);
+    static QSize SizeFor(const QFontMetrics& fm);
+
+    // The day number of the first cell (the week start on or before the 1st).
+    int FirstCellDay() const;
+    int FirstDay() const;
+    int LastDay() const;
+
+    struct TLook {
+        int today = 0;
+        std::function<bool(int)> bold;
+        std::function<bool(int)> selected;
+        // Show the days of the neighbouring months (grey); otherwise their cells stay empty.
+        bool adjacentDays = true;
+    };
+    // Draws the month into rect, laid out from its top-left corner by the font's cell size.
+    void Paint(QPainter& painter, const QRect& rect, const TLook& look, const QString& title) const;
+    // The day under a point of rect, or 0 outside the day cells. Neighbouring-month days
+    // count only when `adjacent`.
+    int DayAt(const QRect& rect, const QPoint& point, const QFontMetrics& fm, bool adjacent) const;
+    // The rectangle of a day's cell (empty for a day not in the six rows).
+    QRect DayRect(const QRect& rect, int day, const QFontMetrics& fm) const;
+    QRect TitleRect(const QRect& rect, const QFontMetrics& fm) const;
+
+    int Year() const { return year_; }
+    int Month() const { return month_; }
+
+private:
+    QPoint GridOrigin(const QRect& rect, const QFontMetrics& fm) const;
+
+    int year_;
+    int month_;
+    const TFormatSettings& format_;
+};
+
+}  // namespace pb

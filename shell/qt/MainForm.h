@@ -1,0 +1,93 @@
+#pragma once
+// TfmMain: the main window. It owns the event storage ssData and the scheduler control
+// scReminder bound to it, and offers every command through its actions (alMain), which feed
+// the main menu and the shortcut keys.
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/EngineContext.h"
+#include "reminders/StorageWithReminders.h"
+
+class QAction;
+class QMenu;
+
+namespace pb {
+
+class IMessageService;
+class TScheduler;
+class TSchedulerEventList;
+class TSchedulerStorage;
+
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // appPath: the program's folder with its trailing separator. The message service shows
+    // the window's boxes; context gives clock, timers and format settings. All outlive the
+    // window.
+    TfmMain(const std::string& appPath, IMessageService& messages, const TEngineContext& context,
+            QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // View state: 0 day view, 1 year view; other values are only stored.
+    void SetView(int view);
+    int CurrentView() const { return FCurrentView; }
+    void SetTimeScale(int minutes);
+    int GetTimeScale() const;
+    // Check marks and the TimeScale submenu from the options, the active view and the scale.
+    void RefreshChecks();
+
+    TSchedulerStorage& Storage() const { return *ssData; }
+    TScheduler& Scheduler() const { return *scReminder; }
+    const std::string& FileName() const { return FFileName; }
+    bool AutoSave() const { return FAutoSave; }
+    bool MinimizeOnStart() const { return FMinimizeOnStart; }
+    bool Tray() const { return FTray; }
+    bool MatchListStale() const { return FMatchListStale; }
+    // Whether the data file failed to load: nothing may then be saved over it unasked.
+    bool DataFileLoadFailed() const { return FLoadFailed; }
+    // The action of a name ("aDayView", "aScale30", ...) and the TimeScale submenu.
+    QAction* Action(const std::string& name) const;
+    QMenu* TimeScaleMenu() const { return miTimeScale; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    // Centres the window, frame included (known once the window exists), on its screen.
+    void Centre();
+    void CreateActions();
+    void CreateMenus();
+    QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut);
+    void LoadDataFile();
+    void ssDataEventInserted();
+    void ssDataEventChange();
+    void scReminderViewTypeChanged();
+    void scReminderLayoutChanged();
+    void aScaleExecute(int tag);
+
+    std::string AppPath;
+    IMessageService& messages_;
+    TEngineContext context_;
+
+    std::unique_ptr<TStorageWithReminders> ssData;
+    TScheduler* scReminder = nullptr;
+    std::map<std::string, QAction*> alMain;
+    QMenu* miTimeScale = nullptr;
+
+    std::string FFileName;
+    bool FAutoSave = false;
+    // Centred again when first shown, with the frame the window system gave it.
+    bool FCentrePending = false;
+    int FCurrentView = 0;
+    bool FMinimizeOnStart = false;
+    bool FTray = false;
+    bool FMatchListStale = false;
+    std::unique_ptr<TSchedulerEventList> FMatchList;
+    bool FLoadFailed = false;
+};
+
+}  // namespace pb

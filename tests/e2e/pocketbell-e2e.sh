@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# End-to-end: the real Pocketbell under a virtual X display with a window manager, on a
+# temporary program folder holding a data file written by pocketbell-cli. Checks that the
+# window appears, that a second start shows "Pocketbell already running" (its box, and the
+# text on its error output) and exits while the first runs on, that closing the window ends
+# the program and leaves the data file as it was; saves a screenshot of the week view.
+# Usage: pocketbell-e2e.sh POCKETBELL POCKETBELL_CLI SCREENSHOT_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${PB_IN_XVFB:-}" ]; then
+    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+source "$here/xsession.sh"
+program=$1 cli=$2 shots=$3
+mkdir -p "$shots"
+dir=$(mktemp -d)
+first_pid=
+cleanup() {
+    [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
+    [ -n "${PB_WM_PID:-}" ] && kill "$PB_WM_PID" 2>/dev/null || true
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cp "$program" "$dir/Pocketbell"
+export XDG_RUNTIME_DIR="$dir/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
+"$here/sample-data.sh" "$cli" "$dir/PocketbellData.dat" "$monday"
+rm -f "$dir/PocketbellData.~dat"
+before=$(sha256sum "$dir/PocketbellData.dat")
+events=$("$cli" check "$dir/PocketbellData.dat")
+
+pb_start_wm
+"$dir/Pocketbell" 2>"$dir/first.err" &
+first_pid=$!
+window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell"
+geometry=$(xdotool getwindowgeometry "$window")
+echo "$geometry"
+echo "$geometry" | grep -q "Geometry: 700x" || fail "the window is not 700 pixels wide"
+
+# A second start: the box, its text on the error output, an end of its own.
+"$dir/Pocketbell" 2>"$dir/second.err" &
+second_pid=$!
+pb_wait_window "Activation canceled" >/dev/null || fail "no box of the second start"
+# Answer the box; its window may be replaced while it settles, so look it up each time.
+for _ in $(seq 1 100); do
+    kill -0 "$second_pid" 2>/dev/null || break
+    box=$(xdotool search --onlyvisible --name '^Activation canceled$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$box" ]; then
+        xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+        xdotool key --window "$box" Return >/dev/null 2>&1 || true
+    fi
+    sleep 0.2
+done
+kill -0 "$second_pid" 2>/dev/null && fail "the second start did not end"
+wait "$second_pid" || true
+grep -q "Pocketbell already running" "$dir/second.err" || fail "no message on the error output"
+kill -0 "$first_pid" 2>/dev/null || fail "the first copy ended"
+[ "$(xdotool search --onlyvisible --name '^Pocketbell$' | wc -l)" -eq 1 ] ||
+    fail "more than one main window"
+
+# The week view, for review.
+pb_view "$window" week
+pb_shot "$window" "$shots/pocketbell-week.png"
+pb_view "$window" day
+pb_shot "$window" "$shots/pocketbell-day.png"
+
+# Closing the window ends the program; the data file is as it was.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" --clearmodifiers alt+f
+sleep 0.3
+xdotool key --window "$window" e 2>/dev/null || true  # the window may be gone before xdotool returns
+for _ in $(seq 1 100); do
+    kill -0 "$first_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$first_pid" 2>/dev/null && fail "File > Exit did not end the program"
+first_pid=
+[ "$(sha256sum "$dir/PocketbellData.dat")" = "$before" ] || fail "the data file changed"
+[ "$("$cli" check "$dir/PocketbellData.dat")" = "$events" ] || fail "the events changed"
+echo "screenshots in $shots"

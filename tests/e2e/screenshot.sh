@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Takes screenshots of Pocketbell's views under a virtual X display.
+# Usage: screenshot.sh POCKETBELL PROGRAM_DIR OUT_PREFIX [VIEW...]
+#   POCKETBELL   the program binary; it is copied into PROGRAM_DIR, whose PocketbellData.dat
+#                it then shows (the folder is the program's folder)
+#   VIEW         day, workweek, week, month or year (default: every view)
+# Writes OUT_PREFIX-VIEW.png for each view.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${PB_IN_XVFB:-}" ]; then
+    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+source "$here/xsession.sh"
+program=$1 dir=$2 prefix=$3
+shift 3
+views=("$@")
+[ ${#views[@]} -gt 0 ] || views=(day workweek week month year)
+cp "$program" "$dir/Pocketbell"
+export XDG_RUNTIME_DIR="$dir/.runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+pb_start_wm
+"$dir/Pocketbell" 2>"$dir/Pocketbell.stderr" &
+pid=$!
+trap 'kill $pid $PB_WM_PID 2>/dev/null || true' EXIT
+window=$(pb_wait_window Pocketbell) || { echo "no Pocketbell window" >&2; exit 1; }
+sleep 0.5
+for view in "${views[@]}"; do
+    pb_view "$window" "$view"
+    pb_shot "$window" "$prefix-$view.png"
+    echo "$prefix-$view.png"
+done
