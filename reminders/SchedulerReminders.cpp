@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/ScopeExit.h"
 #include "queries/SchedulerFilteredEventList.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminderWindow.h"
@@ -82,17 +83,6 @@ void Forget(TReminderIndex& index, const TSchedulerReminder* reminder) {
     if (list.empty())
         index.erase(it);
 }
-
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TFlagGuard() { flag_ = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -506,7 +496,8 @@ bool TSchedulerReminders::IsReminderNeeded(TSchedulerControlEvent& event) {
 void TSchedulerReminders::Refresh() {
     if (IsLocked() || refreshing_)
         return;
-    TFlagGuard inProgress(refreshing_);
+    refreshing_ = true;
+    TScopeExit inProgress([this] { refreshing_ = false; });
     reminderAdded_ = false;
     bool hadReminders = HasReminders();
 

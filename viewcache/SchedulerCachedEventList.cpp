@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ScopeExit.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
@@ -93,10 +94,7 @@ void TSchedulerCachedEventList::AfterFill() {
     if (afterFillLevel_ > 0)
         return;
     ++afterFillLevel_;
-    struct TLevel {
-        int& level;
-        ~TLevel() { --level; }
-    } level{afterFillLevel_};
+    TScopeExit level([this] { --afterFillLevel_; });
     RebuildVisibleList();
     if (newEvent_) {
         TSchedulerEvent* wanted = newEvent_;
