@@ -4,7 +4,7 @@
 #include "common/MemoryStream.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalUidTable.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"

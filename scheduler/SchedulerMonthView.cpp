@@ -10,8 +10,8 @@
 #include "common/DateTimeFormat.h"
 #include "scheduler/EventPainter.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 

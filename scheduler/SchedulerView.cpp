@@ -16,8 +16,8 @@
 
 #include "common/DateTimeFormat.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
-#include "storage/SchedulerEventSelection.h"
+#include "viewcache/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerEventSelection.h"
 
 namespace pb {
 

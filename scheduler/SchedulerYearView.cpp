@@ -8,7 +8,7 @@
 #include "common/DateTimeFormat.h"
 #include "scheduler/MiniMonth.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 

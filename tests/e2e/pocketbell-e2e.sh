@@ -38,7 +38,7 @@ events=$("$cli" check "$dir/PocketbellData.dat")
 pb_start_wm
 # A small XEmbed tray, there before the program starts, as on a desktop.
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    --transparent false --tint 0xd0d0d0 >/dev/null 2>&1 &
+    --transparent false --tint 0xd0d0d0 >"$dir/trayer.err" 2>&1 &
 tray_pid=$!
 tray=
 for _ in $(seq 1 300); do
@@ -46,7 +46,7 @@ for _ in $(seq 1 300); do
     [ -n "$tray" ] && break
     sleep 0.1
 done
-[ -n "$tray" ] || fail "no tray host"
+[ -n "$tray" ] || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"
