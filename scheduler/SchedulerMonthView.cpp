@@ -239,26 +239,7 @@ void TSchedulerMonthView::keyPressEvent(QKeyEvent* event) {
         EditingKey(event);
         return;
     }
-    switch (event->key()) {
-        case Qt::Key_Left:
-            MoveDay(-1);
-            break;
-        case Qt::Key_Right:
-            MoveDay(1);
-            break;
-        case Qt::Key_Up:
-            MoveDay(-7);
-            break;
-        case Qt::Key_Down:
-            MoveDay(7);
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Owner().GoToDate(DayNumber(Owner().SelStart()), gcDay);
-            break;
-        default:
-            TSchedulerCustomView::keyPressEvent(event);
-    }
+    DayGridKey(event, [this](int step) { MoveDay(step); });
 }
 
 }  // namespace pb

@@ -193,4 +193,28 @@ void TSchedulerCustomView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+void TSchedulerCustomView::DayGridKey(QKeyEvent* event,
+                                      const std::function<void(int step)>& moveDay) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+            moveDay(-1);
+            break;
+        case Qt::Key_Right:
+            moveDay(1);
+            break;
+        case Qt::Key_Up:
+            moveDay(-7);
+            break;
+        case Qt::Key_Down:
+            moveDay(7);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Owner().GoToDate(DayNumber(Owner().SelStart()), gcDay);
+            break;
+        default:
+            TSchedulerCustomView::keyPressEvent(event);
+    }
+}
+
 }  // namespace pb
