@@ -8,11 +8,11 @@
 #include "apps/cli/EventRequest.h"
 #include "apps/cli/UserInput.h"
 #include "apps/cli/WeekStart.h"
-#include "viewcache/EditedCopyWriter.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "queries/SchedulerFilteredEventList.h"
+#include "viewcache/EditedCopyWriter.h"
 
 namespace pb {
 
@@ -29,7 +29,7 @@ bool ChangesAnything(const TCommandLine& args) {
     for (const TOptionDef& option : EventValueOptions())
         if (args.Has(option.Name))
             return true;
-    return args.Has("no-repeat");
+    return args.Has("no-repeat") || args.Has("no-all-day");
 }
 
 // One occurrence: its copy takes the values and is stored as a changed occurrence (or
@@ -99,7 +99,8 @@ int RunEdit(const TCommandLine& args, TCliEnvironment& env) {
     if (!ChangesAnything(args))
         throw EUsageError(
             "nothing to change: give at least one of --caption, --start, "
-            "--finish, --duration, --location, --message, --label, --state, "
+            "--finish, --duration, --all-day, --no-all-day, --location, --message, --label, "
+            "--state, "
             "--reminder, --no-reminder, --repeat, --no-repeat");
     if (args.Has("repeat") && args.Has("no-repeat"))
         throw EUsageError("give --repeat or --no-repeat, not both");
@@ -131,8 +132,8 @@ const TCliCommand& EditCommand() {
     static const TCliCommand command{
         "edit",
         "edit FILE ID [--caption TEXT] [--start DATE] [--finish DATE | --duration LENGTH]\n"
-        "       [--all-day] [--location TEXT] [--message TEXT] [--label NAME]\n"
-        "       [--state STATE] [--reminder LENGTH | --no-reminder]\n"
+        "       [--all-day | --no-all-day] [--location TEXT] [--message TEXT]\n"
+        "       [--label NAME] [--state STATE] [--reminder LENGTH | --no-reminder]\n"
         "       [--repeat PATTERN | --no-repeat] [--occurrence DATE] [--force]\n"
         "       [--wait SECONDS]",
         "change an event, a whole series, or one occurrence",
@@ -147,6 +148,9 @@ const TCliCommand& EditCommand() {
         "  --start DATE            the start: YYYY-MM-DD, today, tomorrow, a weekday,\n"
         "                          +3d, each optionally with a time (9:00)\n" +
             std::string(kEventValuesHelp) +
+            "  --no-all-day            timed again, as Pocketbell's check box does: 8:00\n"
+            "                          on the first day to 8:30 on the day after the last,\n"
+            "                          unless --start, --finish or --duration say otherwise\n"
             "  --no-repeat             make a series a single event\n"
             "  --occurrence DATE       change only the occurrence of series ID that starts\n"
             "                          that day (or at that time)\n"
@@ -154,7 +158,8 @@ const TCliCommand& EditCommand() {
             kChangeOptionsHelp,
         [] {
             std::vector<TOptionDef> options = EventValueOptions();
-            options.insert(options.end(), {{"no-repeat", false},
+            options.insert(options.end(), {{"no-all-day", false},
+                                           {"no-repeat", false},
                                            {"occurrence", true},
                                            {kForceOption, false},
                                            {kWaitOption, true},

@@ -120,7 +120,12 @@ TEventRequest ReadEventRequest(const TCommandLine& args, TDateTime now) {
         r.DurationMinutes = ParseDuration(*text, "duration", kMaxDurationMinutes);
     if (r.Start && r.Finish && TimeLine(r.Finish->Value) < TimeLine(r.Start->Value))
         throw EUsageError("--finish lies before --start");
-    r.AllDay = args.Has("all-day");
+    if (args.Has("all-day") && args.Has("no-all-day"))
+        throw EUsageError("give --all-day or --no-all-day, not both");
+    if (args.Has("all-day"))
+        r.AllDay = true;
+    else if (args.Has("no-all-day"))
+        r.AllDay = false;
     r.Location = args.Value("location");
     r.Message = args.Value("message");
     if (auto label = args.Value("label"))
@@ -148,6 +153,10 @@ TEventRequest ReadEventRequest(const TCommandLine& args, TDateTime now) {
 void ApplyEventValues(TSchedulerEvent& event, const TEventRequest& request) {
     if (request.Caption)
         event.SetCaption(*request.Caption);
+    // Turned off before the times are written, so that a given --start or --finish wins over
+    // the record's 8:00/8:30 times of a former all-day event.
+    if (request.AllDay == false)
+        event.SetAllDayEvent(false);
     const TDateTime length = DateTimeSpan(event.Start(), event.Finish());
     if (request.Start) {
         event.SetStart(request.Start->Value);
@@ -161,7 +170,7 @@ void ApplyEventValues(TSchedulerEvent& event, const TEventRequest& request) {
     if (TimeLine(event.Finish()) < TimeLine(event.Start()))
         throw EUsageError("--finish: the finish would lie before the start " +
                           IsoDate(event.Start()).value_or("?") + " " + IsoTime(event.Start()));
-    if (request.AllDay)
+    if (request.AllDay == true)
         event.SetAllDayEvent(true);
     if (request.Location)
         event.SetLocation(*request.Location);

@@ -20,7 +20,8 @@ struct TEventRequest {
     std::optional<TCliDate> Start;
     std::optional<TCliDate> Finish;
     std::optional<long long> DurationMinutes;
-    bool AllDay = false;
+    // Set by --all-day (true) or by edit's --no-all-day (false); unset keeps the event's.
+    std::optional<bool> AllDay;
     std::optional<std::string> Location;
     std::optional<std::string> Message;
     std::optional<std::int32_t> LabelColor;

@@ -54,6 +54,32 @@ TEST_F(EditCliTest, ChangesAnEventKeepingItsLengthUnlessToldOtherwise) {
     EXPECT_FALSE(cal.ById(1)->Reminder());
 }
 
+TEST_F(EditCliTest, AllDayTurnsOnAndOffAsTheWindowsCheckBoxDoes) {
+    ASSERT_EQ(Edit({"1", "--all-day"}).exitCode, 0);
+    TestCalendar cal;
+    cal.Load(file);
+    EXPECT_TRUE(cal.ById(1)->AllDayEvent());
+    EXPECT_EQ(cal.ById(1)->Start(), EncodeDateTime(2026, 12, 14, 0, 0));
+    EXPECT_EQ(cal.ById(1)->Finish(), EncodeDateTime(2026, 12, 15, 0, 0));
+
+    // Off on its own: the record's times for a former all-day event.
+    TCliResult r = Edit({"1", "--no-all-day"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    cal.Load(file);
+    EXPECT_FALSE(cal.ById(1)->AllDayEvent());
+    EXPECT_EQ(cal.ById(1)->Start(), EncodeDateTime(2026, 12, 14, 8, 0));
+    EXPECT_EQ(cal.ById(1)->Finish(), EncodeDateTime(2026, 12, 15, 8, 30));
+
+    // Off with times: the given times win over those.
+    ASSERT_EQ(Edit({"1", "--all-day"}).exitCode, 0);
+    r = Edit({"1", "--no-all-day", "--start", "2026-12-14 10:00", "--duration", "45"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    cal.Load(file);
+    EXPECT_FALSE(cal.ById(1)->AllDayEvent());
+    EXPECT_EQ(cal.ById(1)->Start(), EncodeDateTime(2026, 12, 14, 10, 0));
+    EXPECT_EQ(cal.ById(1)->Finish(), EncodeDateTime(2026, 12, 14, 10, 45));
+}
+
 TEST_F(EditCliTest, ASeriesKeepsItsExceptionsUnlessItsPatternChanges) {
     TCliResult r = Edit({"2", "--location", "Room 1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -127,6 +153,7 @@ TEST_F(EditCliTest, RefusedRequestsChangeNothing) {
     } cases[] = {
         {{"1"}, 2, "nothing to change"},
         {{"1", "--repeat", "daily", "--no-repeat"}, 2, "not both"},
+        {{"1", "--all-day", "--no-all-day"}, 2, "give --all-day or --no-all-day, not both"},
         {{"1", "--start", "half past nine"}, 2, "--start: \"half past nine\" is not a date"},
         {{"1", "--duration", "1h30"}, 2, "--duration: \"1h30\" is not a duration"},
         {{"1", "--finish", "2026-12-14 08:00"}, 2, "the finish would lie before the start"},
