@@ -1,5 +1,7 @@
 #pragma once
 // Engine failures carry the system's fixed English texts.
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +11,15 @@ namespace pb {
 class EPocketbellError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+
+    // Where reading a data file stopped, for an error raised while reading one: the byte
+    // offset of the value that could not be read. The message stays the system's own text;
+    // the offset is for those who can use it (the command line names it).
+    std::optional<std::int64_t> StreamOffset() const { return streamOffset_; }
+    void SetStreamOffset(std::int64_t offset) { streamOffset_ = offset; }
+
+private:
+    std::optional<std::int64_t> streamOffset_;
 };
 
 // Errors of the record store ("RecordIndex out of range", "Invalid stream format").

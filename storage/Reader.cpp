@@ -16,6 +16,7 @@ TReader::TReader(TStream& stream, std::size_t bufferSize) : stream_(stream) {
     std::int64_t position = stream.Position();
     std::int64_t size = stream.Size();
     std::int64_t left = size > position ? size - position : 0;
+    streamEnd_ = position + left;
     if (const std::uint8_t* memory = stream.Memory()) {
         memoryBase_ = memory;
         cur_ = memory + position;

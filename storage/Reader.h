@@ -53,6 +53,8 @@ public:
     TValue ReadVariant();
     void Read(void* buffer, std::size_t count);
 
+    // The reading position in the stream: the offset of the next value to be read.
+    std::int64_t Position() const { return streamEnd_ - Remaining(); }
     // Bytes left between the reading position and the end of the stream.
     std::int64_t Remaining() const { return (end_ - cur_) + streamLeft_; }
     // Fails with EReadError unless `count` bytes remain.
@@ -80,6 +82,7 @@ private:
     const std::uint8_t* cur_ = nullptr;
     const std::uint8_t* end_ = nullptr;
     std::int64_t streamLeft_ = 0;               // bytes still in the stream beyond the buffer
+    std::int64_t streamEnd_ = 0;                // the stream's size when reading began
     const std::uint8_t* memoryBase_ = nullptr;  // set when parsing the stream in place
     std::vector<std::uint8_t> buffer_;
     // The elements of the lists being read, innermost last: each list takes its elements

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/AtomicFile.h"
+#include "common/Errors.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
 #include "storage/RecordStoreFile.h"
@@ -20,7 +21,12 @@ void WriteStore(const TSchedulerStorageDataController& records, TStream& stream)
 
 void ReadStore(TSchedulerStorageDataController& records, TStream& stream) {
     TReader reader(stream);
-    ReadRecords(records, reader);
+    try {
+        ReadRecords(records, reader);
+    } catch (EPocketbellError& e) {
+        e.SetStreamOffset(reader.Position());
+        throw;
+    }
 }
 
 // Notes whether the record store reported a change while it is alive, passing the report on.

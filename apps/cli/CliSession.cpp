@@ -44,8 +44,12 @@ TDataFileSuspicion TCliSession::Load(const std::string& fileName) {
     } catch (const EFileError&) {
         throw;  // names the file itself
     } catch (const EPocketbellError& e) {
-        // "Stream read error" alone does not say which file of a script's run failed.
-        throw ECommandError(fileName + ": " + e.what() +
+        // "Stream read error" alone does not say which file of a script's run failed, nor
+        // where to look in it.
+        std::string where;
+        if (e.StreamOffset())
+            where = " at byte " + std::to_string(*e.StreamOffset());
+        throw ECommandError(fileName + ": " + e.what() + where +
                             " (the file is cut short, damaged, or not a Pocketbell data file)");
     }
 }

@@ -294,11 +294,16 @@ TEST_F(AgendaCliTest, RefusesBadArgumentsAndFiles) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
-    // A file that fails to load is named, so a script's log tells which one.
+    // A file that fails to load is named, so a script's log tells which one, with the byte
+    // where reading stopped: inside the half that is left, past the header.
     TCliResult cut = Run({"agenda", Path("short.dat")});
-    EXPECT_NE(cut.err.find(Path("short.dat") + ": Stream read error (the file is cut short"),
-              std::string::npos)
-        << cut.err;
+    const std::string named = Path("short.dat") + ": Stream read error at byte ";
+    const std::size_t at = cut.err.find(named);
+    ASSERT_NE(at, std::string::npos) << cut.err;
+    const long long offset = std::stoll(cut.err.substr(at + named.size()));
+    EXPECT_GT(offset, 40);
+    EXPECT_LE(offset, static_cast<long long>(valid.size() / 2));
+    EXPECT_NE(cut.err.find(" (the file is cut short"), std::string::npos) << cut.err;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(FileCliTest, CheckExitsNonZeroOnlyForAFileThatDoesNotLoad) {
         const char* message;
     } cases[] = {
         {"missing.dat", "Cannot open file"},
-        {"empty.dat", "Stream read error"},
+        {"empty.dat", "Stream read error at byte 0 "},
         {"cut.dat", "Stream read error"},
         {"header.dat", "Invalid stream format"},
     };

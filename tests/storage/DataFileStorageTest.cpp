@@ -12,6 +12,7 @@
 #include "common/Errors.h"
 #include "common/MemoryStream.h"
 #include "storage/Filer.h"
+#include "storage/Reader.h"
 #include "tests/storage/StorageFixture.h"
 
 namespace pb {
@@ -19,6 +20,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
+
+// In the file of Populate(): the variant tag of the first row's RecurrenceInfo.
+constexpr std::size_t kFirstRowRecurrenceTag =
+    418 + 1 + 4 + 1 + 4 + 7 + 5 + 9 + 5 + 5 + 5 + 5 + 1 + 5 + 1;
 
 // A base of its own, so that the view outlives the storage, which tells it StorageRemoved.
 struct ViewListener {
@@ -168,7 +173,7 @@ TEST_F(DataFileStorageTest, FailedLoadsRestoreThePreviousEvents) {
     thirdColumnInteger.insert(thirdColumnInteger.end(), good.begin() + 92, good.end());
     Bytes cutMidRow(good.begin(), good.begin() + 418 + 60);
     Bytes invalidTag = good;
-    invalidTag[418 + 1 + 4 + 1 + 4 + 7 + 5 + 9 + 5 + 5 + 5 + 5 + 1 + 5 + 1] = 7;  // RecurrenceInfo
+    invalidTag[kFirstRowRecurrenceTag] = 7;
     Bytes hugeRowCount = good;
     std::int32_t claim = 0x7FFFFFFF;
     std::memcpy(hugeRowCount.data() + 414, &claim, 4);
@@ -298,6 +303,51 @@ TEST_F(DataFileOnDiskTest, FileRoundTripAndAFailedSaveKeepsTheOldFile) {
     auto before = Snapshot(other.storage);
     EXPECT_THROW(other.storage.LoadFromFile((dir_ / "missing.dat").string()), EFileError);
     EXPECT_EQ(Snapshot(other.storage), before);
+}
+
+// The reader buffers far ahead of what it has parsed; the error still tells the byte where
+// parsing stopped, not how far the file was read.
+TEST_F(DataFileOnDiskTest, AFailedLoadTellsWhereReadingStopped) {
+    Populate();
+    for (int i = 0; i < 3000; ++i)
+        Add("Filler " + std::to_string(i), EncodeDateTime(2027, 1, 1, 9), 1.0 / 24);
+    Bytes bytes = Save();
+    ASSERT_GT(bytes.size(), 3 * TReader::kDefaultBufferSize);
+    const auto at = [](std::size_t offset) { return static_cast<std::int64_t>(offset); };
+    struct Case {
+        const char* name;
+        std::size_t damagedAt;
+        std::size_t cutTo;
+        std::int64_t lowest, highest;  // where reading may have stopped
+    } cases[] = {
+        // The tag byte is read, then refused: reading stops just after it.
+        {"invalid tag in the first row", kFirstRowRecurrenceTag, bytes.size(),
+         at(kFirstRowRecurrenceTag + 1), at(kFirstRowRecurrenceTag + 1)},
+        // Too few bytes for the rows the count claims: refused before the first row.
+        {"cut in the first row", bytes.size(), kFirstRowRecurrenceTag + 3, at(418), at(418)},
+        // Cut in the last row: stopped inside that row, before the cut.
+        {"cut in the last row", bytes.size(), bytes.size() - 3, at(bytes.size() - 120),
+         at(bytes.size() - 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged(bytes.begin(), bytes.begin() + c.cutTo);
+        if (c.damagedAt < damaged.size())
+            damaged[c.damagedAt] = 7;
+        std::ofstream(path_, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()),
+                   static_cast<std::streamsize>(damaged.size()));
+        test::StorageTestBase other;
+        try {
+            other.storage.LoadFromFile(path_);
+            ADD_FAILURE() << "loaded";
+        } catch (const EPocketbellError& e) {
+            EXPECT_STREQ(e.what(), "Stream read error");
+            ASSERT_TRUE(e.StreamOffset().has_value());
+            EXPECT_GE(*e.StreamOffset(), c.lowest);
+            EXPECT_LE(*e.StreamOffset(), c.highest);
+        }
+    }
 }
 
 TEST_F(DataFileStorageTest, AssignCopiesAnotherStorage) {
