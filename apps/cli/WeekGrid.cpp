@@ -9,17 +9,10 @@
 #include "apps/cli/AgendaText.h"
 #include "apps/cli/CliDates.h"
 #include "apps/cli/EventOutput.h"
+#include "apps/cli/TerminalColumns.h"
 #include "storage/SchedulerEvent.h"
 
 namespace pb {
-
-namespace {
-
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-}  // namespace
 
 int TerminalWidth() {
     winsize size{};
@@ -32,24 +25,6 @@ int TerminalWidth() {
             return std::max<int>(static_cast<int>(value), kMinGridWidth);
     }
     return kDefaultGridWidth;
-}
-
-std::string FitColumn(const std::string& text, int width) {
-    std::string out;
-    int used = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t next = i + 1;
-        while (next < text.size() && IsContinuation(static_cast<unsigned char>(text[next])))
-            ++next;
-        if (used == width)
-            break;
-        out.append(text, i, next - i);
-        ++used;
-        i = next;
-    }
-    if (used < width)
-        out.append(static_cast<std::size_t>(width - used), ' ');
-    return out;
 }
 
 TWeekGrid::TWeekGrid(int firstDay, int width)

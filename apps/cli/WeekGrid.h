@@ -55,7 +55,4 @@ private:
     void AddCell(TColumn& column, TCell cell);
 };
 
-// The text cut or padded to exactly `width` characters (UTF-8 characters count one each).
-std::string FitColumn(const std::string& text, int width);
-
 }  // namespace pb
