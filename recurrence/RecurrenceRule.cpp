@@ -124,23 +124,23 @@ bool MonthIndexOf(std::int64_t day, std::int64_t& monthIndex) {
 
 }  // namespace
 
-TRecurrenceRule::TRecurrenceRule(const TOccurrencePattern& pattern) : fP(pattern) {
-    fP.StartOfWeek = static_cast<TDay>(fP.StartOfWeek % 7);
-    double startDay = std::trunc(fP.Start);
-    fHasStart = std::isfinite(startDay) && startDay >= kMinDayNumber && startDay <= kMaxDayNumber;
-    fStartDay = fHasStart ? static_cast<std::int64_t>(startDay) : 0;
+TRecurrenceRule::TRecurrenceRule(const TOccurrencePattern& pattern) : pattern_(pattern) {
+    pattern_.StartOfWeek = static_cast<TDay>(pattern_.StartOfWeek % 7);
+    double startDay = std::trunc(pattern_.Start);
+    hasStart_ = std::isfinite(startDay) && startDay >= kMinDayNumber && startDay <= kMaxDayNumber;
+    startDay_ = hasStart_ ? static_cast<std::int64_t>(startDay) : 0;
     for (int i = 0; i < 7; ++i)
-        if ((fP.WeekDays >> ((fP.StartOfWeek + i) % 7)) & 1u)
-            fWeekPositions |= static_cast<std::uint8_t>(1u << i);
-    fSelectsDay = SelectsDay();
-    fHasFirst = InitFirst() && InYears(fFirst);
+        if ((pattern_.WeekDays >> ((pattern_.StartOfWeek + i) % 7)) & 1u)
+            weekPositions_ |= static_cast<std::uint8_t>(1u << i);
+    selectsDay_ = SelectsDay();
+    hasFirst_ = InitFirst() && InYears(first_);
 }
 
 bool TRecurrenceRule::SelectsDay() const {
-    switch (fP.DayKind) {
+    switch (pattern_.DayKind) {
         case dkDayOfMonth:
         case dkDay:
-            return fP.DayIndex >= 1;
+            return pattern_.DayIndex >= 1;
         case dkWeekday:
         case dkWeekendDay:
         case dkSunday:
@@ -150,14 +150,14 @@ bool TRecurrenceRule::SelectsDay() const {
         case dkThursday:
         case dkFriday:
         case dkSaturday:
-            return fP.DayIndex >= 1 && fP.DayIndex <= 5;
+            return pattern_.DayIndex >= 1 && pattern_.DayIndex <= 5;
         default:
             return false;
     }
 }
 
 bool TRecurrenceRule::DayInMonth(std::int64_t year, int month, std::int64_t& result) const {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || !fSelectsDay)
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || !selectsDay_)
         return false;
     // The 1st of the month by arithmetic: this runs on every step of a monthly walk.
     static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -168,8 +168,8 @@ bool TRecurrenceRule::DayInMonth(std::int64_t year, int month, std::int64_t& res
                                (month > 2 ? leap : 0) + 1 - kDaysBeforeDayZero;
     const int days = kDays[month - 1] + (month == 2 ? leap : 0);
     const std::int64_t last = first + days - 1;
-    const int n = fP.DayIndex;
-    switch (fP.DayKind) {
+    const int n = pattern_.DayIndex;
+    switch (pattern_.DayKind) {
         case dkDayOfMonth:
             result = first - 1 + std::min(n, days);
             return true;
@@ -178,7 +178,7 @@ bool TRecurrenceRule::DayInMonth(std::int64_t year, int month, std::int64_t& res
             return true;
         case dkWeekday:
         case dkWeekendDay: {
-            const std::uint8_t cls = fP.DayKind == dkWeekday ? kWorkDayBits : kWeekendDayBits;
+            const std::uint8_t cls = pattern_.DayKind == dkWeekday ? kWorkDayBits : kWeekendDayBits;
             if (n == 5) {
                 std::int64_t d = last;
                 while (!((cls >> Weekday(d)) & 1u))
@@ -195,7 +195,8 @@ bool TRecurrenceRule::DayInMonth(std::int64_t year, int month, std::int64_t& res
         }
         default: {
             // A given weekday: the fifth one is the last, the fourth in a month with only four.
-            int offset = static_cast<int>(FloorMod(fP.DayKind - dkSunday - Weekday(first), 7));
+            int offset =
+                static_cast<int>(FloorMod(pattern_.DayKind - dkSunday - Weekday(first), 7));
             offset += (n - 1) * 7;
             if (offset > days - 1)
                 offset -= 7;
@@ -211,19 +212,19 @@ bool TRecurrenceRule::DayInMonthIndex(std::int64_t monthIndex, std::int64_t& res
 }
 
 std::uint8_t TRecurrenceRule::DailyClass() const {
-    return fP.DayKind == dkWeekendDay ? kWeekendDayBits : kWorkDayBits;
+    return pattern_.DayKind == dkWeekendDay ? kWeekendDayBits : kWorkDayBits;
 }
 
 std::int64_t TRecurrenceRule::WeekStart(std::int64_t day) const {
-    return day - FloorMod(Weekday(day) - fP.StartOfWeek, 7);
+    return day - FloorMod(Weekday(day) - pattern_.StartOfWeek, 7);
 }
 
 bool TRecurrenceRule::FirstDate(std::int64_t day, std::int64_t& result) const {
     if (!InYears(day))
         return false;
-    switch (fP.RecurrenceKind) {
+    switch (pattern_.RecurrenceKind) {
         case rkDaily:
-            if (fP.DayKind == dkWeekday || fP.DayKind == dkWeekendDay) {
+            if (pattern_.DayKind == dkWeekday || pattern_.DayKind == dkWeekendDay) {
                 if (!NextClassDay(day, DailyClass(), result))
                     return false;
             } else {
@@ -231,11 +232,11 @@ bool TRecurrenceRule::FirstDate(std::int64_t day, std::int64_t& result) const {
             }
             break;
         case rkWeekly: {
-            if (!fWeekPositions)
+            if (!weekPositions_)
                 return false;
             const std::int64_t ws = WeekStart(day);
-            const std::uint8_t left = fWeekPositions & BitsFrom(static_cast<int>(day - ws));
-            result = left ? ws + Lowest(left) : ws + 7 + Lowest(fWeekPositions);
+            const std::uint8_t left = weekPositions_ & BitsFrom(static_cast<int>(day - ws));
+            result = left ? ws + Lowest(left) : ws + 7 + Lowest(weekPositions_);
             break;
         }
         case rkMonthly: {
@@ -248,10 +249,10 @@ bool TRecurrenceRule::FirstDate(std::int64_t day, std::int64_t& result) const {
         case rkYearly: {
             std::int64_t year;
             int month;
-            if (fP.Interval < 1 || fP.Interval > 12 || !YearMonthOf(day, year, month) ||
-                !DayInMonth(year, fP.Interval, result))
+            if (pattern_.Interval < 1 || pattern_.Interval > 12 || !YearMonthOf(day, year, month) ||
+                !DayInMonth(year, pattern_.Interval, result))
                 return false;
-            if (result < day && !DayInMonth(year + 1, fP.Interval, result))
+            if (result < day && !DayInMonth(year + 1, pattern_.Interval, result))
                 return false;
             break;
         }
@@ -265,43 +266,44 @@ bool TRecurrenceRule::FirstDate(std::int64_t day, std::int64_t& result) const {
 bool TRecurrenceRule::NextDate(std::int64_t day, std::int64_t& result) const {
     if (!InYears(day))
         return false;
-    switch (fP.RecurrenceKind) {
+    switch (pattern_.RecurrenceKind) {
         case rkDaily:
-            if (fP.DayKind == dkDay) {
-                if (fP.Interval <= 0)
+            if (pattern_.DayKind == dkDay) {
+                if (pattern_.Interval <= 0)
                     return false;
-                result = day + fP.Interval;
+                result = day + pattern_.Interval;
             } else if (!NextClassDay(day + 1, DailyClass(), result)) {
                 return false;
             }
             break;
         case rkWeekly: {
-            if (!fWeekPositions)
+            if (!weekPositions_)
                 return false;
             const std::int64_t ws = WeekStart(day);
-            const std::uint8_t left = fWeekPositions & BitsFrom(static_cast<int>(day - ws) + 1);
+            const std::uint8_t left = weekPositions_ & BitsFrom(static_cast<int>(day - ws) + 1);
             if (left) {
                 result = ws + Lowest(left);
             } else {
-                if (fP.Interval <= 0)
+                if (pattern_.Interval <= 0)
                     return false;
-                result = ws + 7 * static_cast<std::int64_t>(fP.Interval) + Lowest(fWeekPositions);
+                result =
+                    ws + 7 * static_cast<std::int64_t>(pattern_.Interval) + Lowest(weekPositions_);
             }
             break;
         }
         case rkMonthly: {
             std::int64_t monthIndex;
-            if (fP.Interval <= 0 || !MonthIndexOf(day, monthIndex) ||
-                !DayInMonthIndex(monthIndex + fP.Interval, result))
+            if (pattern_.Interval <= 0 || !MonthIndexOf(day, monthIndex) ||
+                !DayInMonthIndex(monthIndex + pattern_.Interval, result))
                 return false;
             break;
         }
         case rkYearly: {
             std::int64_t year;
             int month;
-            if (fP.YearInterval <= 0 || fP.Interval < 1 || fP.Interval > 12 ||
+            if (pattern_.YearInterval <= 0 || pattern_.Interval < 1 || pattern_.Interval > 12 ||
                 !YearMonthOf(day, year, month) ||
-                !DayInMonth(year + fP.YearInterval, fP.Interval, result))
+                !DayInMonth(year + pattern_.YearInterval, pattern_.Interval, result))
                 return false;
             break;
         }
@@ -314,62 +316,62 @@ bool TRecurrenceRule::NextDate(std::int64_t day, std::int64_t& result) const {
 }
 
 bool TRecurrenceRule::InitFirst() {
-    if (!fHasStart)
+    if (!hasStart_)
         return false;
-    const std::int64_t start = fStartDay;
-    switch (fP.RecurrenceKind) {
+    const std::int64_t start = startDay_;
+    switch (pattern_.RecurrenceKind) {
         case rkDaily:
-            if (!FirstDate(start, fFirst))
+            if (!FirstDate(start, first_))
                 return false;
-            if (fP.DayKind != dkDay)
-                fClassBefore = CountClassBefore(fFirst + 1, DailyClass());
+            if (pattern_.DayKind != dkDay)
+                classBefore_ = CountClassBefore(first_ + 1, DailyClass());
             return true;
         case rkWeekly: {
-            if (!fWeekPositions)
+            if (!weekPositions_)
                 return false;
             const std::int64_t ws = WeekStart(start);
-            const std::uint8_t left = fWeekPositions & BitsFrom(static_cast<int>(start - ws));
-            fAnchor = left ? ws : ws + 7;
-            fFirstWeekPositions = left ? left : fWeekPositions;
-            fFirst = fAnchor + Lowest(fFirstWeekPositions);
+            const std::uint8_t left = weekPositions_ & BitsFrom(static_cast<int>(start - ws));
+            anchor_ = left ? ws : ws + 7;
+            firstWeekPositions_ = left ? left : weekPositions_;
+            first_ = anchor_ + Lowest(firstWeekPositions_);
             return true;
         }
         case rkMonthly: {
             std::int64_t monthIndex;
-            if (!MonthIndexOf(start, monthIndex) || !DayInMonthIndex(monthIndex, fFirst))
+            if (!MonthIndexOf(start, monthIndex) || !DayInMonthIndex(monthIndex, first_))
                 return false;
-            fAnchor = monthIndex;
-            if (fFirst < start) {
+            anchor_ = monthIndex;
+            if (first_ < start) {
                 // The start month's day lies before the start: the series begins one step on.
-                if (fP.Interval <= 0)
+                if (pattern_.Interval <= 0)
                     return false;
-                fAnchor = monthIndex + fP.Interval;
-                return DayInMonthIndex(fAnchor, fFirst);
+                anchor_ = monthIndex + pattern_.Interval;
+                return DayInMonthIndex(anchor_, first_);
             }
             return true;
         }
         case rkYearly: {
             std::int64_t year;
             int month;
-            if (!FirstDate(start, fFirst) || !YearMonthOf(fFirst, year, month))
+            if (!FirstDate(start, first_) || !YearMonthOf(first_, year, month))
                 return false;
-            fAnchor = year;
+            anchor_ = year;
             return true;
         }
         default:
-            fFirst = start;
+            first_ = start;
             return true;
     }
 }
 
 bool TRecurrenceRule::FirstOnOrAfterWeekly(std::int64_t x, std::int64_t& index,
                                            std::int64_t& date) const {
-    const std::int64_t all = Count(fWeekPositions);
-    const std::int64_t inFirstWeek = Count(fFirstWeekPositions);
+    const std::int64_t all = Count(weekPositions_);
+    const std::int64_t inFirstWeek = Count(firstWeekPositions_);
     const std::int64_t ws = WeekStart(x);
-    const std::uint8_t left = fWeekPositions & BitsFrom(static_cast<int>(x - ws));
-    const std::int64_t weeks = (ws - fAnchor) / 7;
-    if (fP.Interval <= 0) {
+    const std::uint8_t left = weekPositions_ & BitsFrom(static_cast<int>(x - ws));
+    const std::int64_t weeks = (ws - anchor_) / 7;
+    if (pattern_.Interval <= 0) {
         if (weeks == 0 && left) {
             index = inFirstWeek - Count(left);
             date = ws + Lowest(left);
@@ -378,43 +380,43 @@ bool TRecurrenceRule::FirstOnOrAfterWeekly(std::int64_t x, std::int64_t& index,
         index = inFirstWeek;
         return false;
     }
-    const std::int64_t interval = fP.Interval;
+    const std::int64_t interval = pattern_.Interval;
     const std::int64_t j = weeks / interval;
     if (weeks % interval == 0 && left) {
         index = inFirstWeek + (j - 1) * all + (all - Count(left));
         date = ws + Lowest(left);
     } else {
         index = inFirstWeek + j * all;
-        date = fAnchor + 7 * interval * (j + 1) + Lowest(fWeekPositions);
+        date = anchor_ + 7 * interval * (j + 1) + Lowest(weekPositions_);
     }
     return true;
 }
 
 bool TRecurrenceRule::FirstOnOrAfterInYears(std::int64_t x, std::int64_t& index,
                                             std::int64_t& date) const {
-    switch (fP.RecurrenceKind) {
+    switch (pattern_.RecurrenceKind) {
         case rkDaily:
-            if (fP.DayKind == dkDay) {
-                if (fP.Interval <= 0) {
+            if (pattern_.DayKind == dkDay) {
+                if (pattern_.Interval <= 0) {
                     index = 1;
                     return false;
                 }
-                index = CeilDiv(x - fFirst, fP.Interval);
-                date = fFirst + index * fP.Interval;
+                index = CeilDiv(x - first_, pattern_.Interval);
+                date = first_ + index * pattern_.Interval;
                 return true;
             }
             if (!NextClassDay(x, DailyClass(), date)) {
                 index = 1;
                 return false;
             }
-            index = 1 + CountClassBefore(date, DailyClass()) - fClassBefore;
+            index = 1 + CountClassBefore(date, DailyClass()) - classBefore_;
             return true;
         case rkWeekly:
             return FirstOnOrAfterWeekly(x, index, date);
         case rkMonthly:
         case rkYearly: {
-            const bool monthly = fP.RecurrenceKind == rkMonthly;
-            const std::int64_t step = monthly ? fP.Interval : fP.YearInterval;
+            const bool monthly = pattern_.RecurrenceKind == rkMonthly;
+            const std::int64_t step = monthly ? pattern_.Interval : pattern_.YearInterval;
             if (step <= 0) {
                 index = 1;
                 return false;
@@ -426,10 +428,10 @@ bool TRecurrenceRule::FirstOnOrAfterInYears(std::int64_t x, std::int64_t& index,
                 return false;
             period = monthly ? year * 12 + month - 1 : year;
             auto dayOf = [&](std::int64_t p, std::int64_t& d) {
-                return monthly ? DayInMonthIndex(p, d) : DayInMonth(p, fP.Interval, d);
+                return monthly ? DayInMonthIndex(p, d) : DayInMonth(p, pattern_.Interval, d);
             };
-            index = CeilDiv(period - fAnchor, step);
-            if (fAnchor + index * step == period) {
+            index = CeilDiv(period - anchor_, step);
+            if (anchor_ + index * step == period) {
                 // x's own period holds an occurrence: it is the answer unless it lies before x.
                 std::int64_t d;
                 if (dayOf(period, d) && d >= x) {
@@ -438,7 +440,7 @@ bool TRecurrenceRule::FirstOnOrAfterInYears(std::int64_t x, std::int64_t& index,
                 }
                 ++index;
             }
-            return dayOf(fAnchor + index * step, date);
+            return dayOf(anchor_ + index * step, date);
         }
         default:
             index = 1;
@@ -449,10 +451,10 @@ bool TRecurrenceRule::FirstOnOrAfterInYears(std::int64_t x, std::int64_t& index,
 bool TRecurrenceRule::FirstOnOrAfter(std::int64_t x, std::int64_t& index,
                                      std::int64_t& date) const {
     index = 0;
-    if (!fHasFirst)
+    if (!hasFirst_)
         return false;
-    if (x <= fFirst) {
-        date = fFirst;
+    if (x <= first_) {
+        date = first_;
         return true;
     }
     if (x > kMaxDayNumber) {
@@ -466,43 +468,43 @@ bool TRecurrenceRule::FirstOnOrAfter(std::int64_t x, std::int64_t& index,
 }
 
 bool TRecurrenceRule::DateOfIndex(std::int64_t k, std::int64_t& date) const {
-    if (!fHasFirst || k < 0 || k > kMaxIndex)
+    if (!hasFirst_ || k < 0 || k > kMaxIndex)
         return false;
     if (k == 0) {
-        date = fFirst;
+        date = first_;
         return true;
     }
-    switch (fP.RecurrenceKind) {
+    switch (pattern_.RecurrenceKind) {
         case rkDaily:
-            if (fP.DayKind == dkDay) {
-                if (fP.Interval <= 0)
+            if (pattern_.DayKind == dkDay) {
+                if (pattern_.Interval <= 0)
                     return false;
-                date = fFirst + k * fP.Interval;
+                date = first_ + k * pattern_.Interval;
             } else {
-                date = ClassDayByRank(fClassBefore + k - 1, DailyClass());
+                date = ClassDayByRank(classBefore_ + k - 1, DailyClass());
             }
             break;
         case rkWeekly: {
-            const std::int64_t inFirstWeek = Count(fFirstWeekPositions);
+            const std::int64_t inFirstWeek = Count(firstWeekPositions_);
             if (k < inFirstWeek) {
-                date = fAnchor + NthBit(fFirstWeekPositions, k);
+                date = anchor_ + NthBit(firstWeekPositions_, k);
                 break;
             }
-            if (fP.Interval <= 0)
+            if (pattern_.Interval <= 0)
                 return false;
-            const std::int64_t all = Count(fWeekPositions);
+            const std::int64_t all = Count(weekPositions_);
             const std::int64_t rest = k - inFirstWeek;
-            date = fAnchor + 7 * static_cast<std::int64_t>(fP.Interval) * (1 + rest / all) +
-                   NthBit(fWeekPositions, rest % all);
+            date = anchor_ + 7 * static_cast<std::int64_t>(pattern_.Interval) * (1 + rest / all) +
+                   NthBit(weekPositions_, rest % all);
             break;
         }
         case rkMonthly:
-            if (fP.Interval <= 0 || !DayInMonthIndex(fAnchor + k * fP.Interval, date))
+            if (pattern_.Interval <= 0 || !DayInMonthIndex(anchor_ + k * pattern_.Interval, date))
                 return false;
             break;
         case rkYearly:
-            if (fP.YearInterval <= 0 ||
-                !DayInMonth(fAnchor + k * fP.YearInterval, fP.Interval, date))
+            if (pattern_.YearInterval <= 0 ||
+                !DayInMonth(anchor_ + k * pattern_.YearInterval, pattern_.Interval, date))
                 return false;
             break;
         default:

@@ -28,9 +28,9 @@ public:
 
     // False when the pattern start is not a date of the supported years: then the series has
     // no occurrence.
-    bool HasStart() const { return fHasStart; }
+    bool HasStart() const { return hasStart_; }
     // Day number of the series start.
-    std::int64_t StartDay() const { return fStartDay; }
+    std::int64_t StartDay() const { return startDay_; }
 
     // First date for a walk that starts at day; for a monthly series it may lie before day.
     // False when there is none.
@@ -57,21 +57,21 @@ private:
     bool FirstOnOrAfterWeekly(std::int64_t x, std::int64_t& index, std::int64_t& date) const;
     bool FirstOnOrAfterInYears(std::int64_t x, std::int64_t& index, std::int64_t& date) const;
 
-    TOccurrencePattern fP;
-    bool fHasStart = false;
-    std::int64_t fStartDay = 0;
+    TOccurrencePattern pattern_;
+    bool hasStart_ = false;
+    std::int64_t startDay_ = 0;
     // Weekday bits by position in the week (bit i = StartOfWeek + i).
-    std::uint8_t fWeekPositions = 0;
-    bool fSelectsDay = false;
+    std::uint8_t weekPositions_ = 0;
+    bool selectsDay_ = false;
 
     // The series as walked from its start: whether it has an occurrence at all, the first
     // date, and per kind the anchor of the closed forms.
-    bool fHasFirst = false;
-    std::int64_t fFirst = 0;
-    std::int64_t fAnchor = 0;              // weekly: first day of the first occurrence's week;
+    bool hasFirst_ = false;
+    std::int64_t first_ = 0;
+    std::int64_t anchor_ = 0;              // weekly: first day of the first occurrence's week;
                                            // monthly: month index; yearly: year
-    std::uint8_t fFirstWeekPositions = 0;  // weekly: positions used in the first week
-    std::int64_t fClassBefore = 0;         // daily by day class: class days before fFirst + 1
+    std::uint8_t firstWeekPositions_ = 0;  // weekly: positions used in the first week
+    std::int64_t classBefore_ = 0;         // daily by day class: class days before first_ + 1
 };
 
 }  // namespace pb

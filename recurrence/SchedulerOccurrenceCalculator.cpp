@@ -23,101 +23,101 @@ std::int64_t FirstDayAfter(TDateTime limit) {
 TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern,
                                                                TDateTime rangeStart,
                                                                TDateTime rangeFinish)
-    : fPattern(pattern), fRule(pattern), fRangeStart(rangeStart), fRangeFinish(rangeFinish) {
-    fLastIndex = static_cast<std::int64_t>(pattern.OccurrenceCount) - 1;
-    fFinishLimit = pattern.OccurrenceCount == 0 ? pattern.EndDate : rangeFinish;
+    : pattern_(pattern), rule_(pattern), rangeStart_(rangeStart), rangeFinish_(rangeFinish) {
+    lastIndex_ = static_cast<std::int64_t>(pattern.OccurrenceCount) - 1;
+    finishLimit_ = pattern.OccurrenceCount == 0 ? pattern.EndDate : rangeFinish;
     if (IsCalendarDateTime(pattern.Start) && std::isfinite(pattern.Duration) &&
         std::fabs(pattern.Duration) < kMaxDayNumber - kMinDayNumber) {
-        fStartMs = DateTimeToMilliseconds(TimeOf(pattern.Start));
-        fFinishMs = fStartMs + std::llround(pattern.Duration * kMillisecondsPerDay);
+        startMs_ = DateTimeToMilliseconds(TimeOf(pattern.Start));
+        finishMs_ = startMs_ + std::llround(pattern.Duration * kMillisecondsPerDay);
     } else {
-        fStartMs = fFinishMs = 0;
+        startMs_ = finishMs_ = 0;
     }
     Restart();
 }
 
 void TSchedulerOccurrenceCalculator::Restart() {
-    fIndex = -1;
-    fDay = fRule.StartDay();
-    fOccurrenceStart = fPattern.Start;
-    fOccurrenceFinish = IncDateTime(fPattern.Start, fPattern.Duration);
-    fAtStart = true;
-    fHasPending = false;
-    fDayUnknown = false;
+    index_ = -1;
+    day_ = rule_.StartDay();
+    occurrenceStart_ = pattern_.Start;
+    occurrenceFinish_ = IncDateTime(pattern_.Start, pattern_.Duration);
+    atStart_ = true;
+    hasPending_ = false;
+    dayUnknown_ = false;
 }
 
 void TSchedulerOccurrenceCalculator::SetTimes(std::int64_t day) const {
     // Computed from the pattern each time, so no rounding piles up along a long series, and
     // in the one canonical form, so a finish equals the same minute typed as a period end.
     const std::int64_t midnight = day * static_cast<std::int64_t>(kMillisecondsPerDay);
-    fOccurrenceStart = MillisecondsToDateTime(midnight + fStartMs);
-    fOccurrenceFinish = MillisecondsToDateTime(midnight + fFinishMs);
+    occurrenceStart_ = MillisecondsToDateTime(midnight + startMs_);
+    occurrenceFinish_ = MillisecondsToDateTime(midnight + finishMs_);
 }
 
 void TSchedulerOccurrenceCalculator::SetCurrent(std::int64_t index, std::int64_t day) {
-    fIndex = static_cast<int>(index);
-    fDay = day;
+    index_ = static_cast<int>(index);
+    day_ = day;
     SetTimes(day);
-    fAtStart = false;
-    fHasPending = false;
-    fDayUnknown = false;
+    atStart_ = false;
+    hasPending_ = false;
+    dayUnknown_ = false;
 }
 
 void TSchedulerOccurrenceCalculator::FindCurrentDay() const {
     std::int64_t day;
-    if (!fRule.DateOfIndex(fIndex, day))
+    if (!rule_.DateOfIndex(index_, day))
         return;
-    fDay = day;
+    day_ = day;
     SetTimes(day);
-    fDayUnknown = false;
+    dayUnknown_ = false;
 }
 
 bool TSchedulerOccurrenceCalculator::MayContinue() const {
-    if (fLastIndex >= 0)
-        return fLastIndex > fIndex;
+    if (lastIndex_ >= 0)
+        return lastIndex_ > index_;
     // A current day not looked up yet lies before the seek day.
-    if (fDayUnknown && static_cast<double>(fDayBefore - 1) <= fFinishLimit)
+    if (dayUnknown_ && static_cast<double>(dayBefore_ - 1) <= finishLimit_)
         return true;
     Materialize();
-    return static_cast<double>(fDay) <= fFinishLimit;
+    return static_cast<double>(day_) <= finishLimit_;
 }
 
 bool TSchedulerOccurrenceCalculator::GetNextOccurrence() {
-    if (!fRule.HasStart() || !MayContinue())
+    if (!rule_.HasStart() || !MayContinue())
         return false;
     std::int64_t day;
-    if (fHasPending) {
-        day = fPendingDay;
+    if (hasPending_) {
+        day = pendingDay_;
     } else {
         Materialize();
-        day = fDay;
-        bool first = fIndex == -1;
+        day = day_;
+        bool first = index_ == -1;
         // Dates before the pattern start are skipped.
         do {
             std::int64_t next;
-            if (!(first ? fRule.FirstDate(day, next) : fRule.NextDate(day, next)))
+            if (!(first ? rule_.FirstDate(day, next) : rule_.NextDate(day, next)))
                 return false;
             first = false;
             day = next;
-        } while (day < fRule.StartDay());
+        } while (day < rule_.StartDay());
     }
-    const int index = fIndex;
+    const int index = index_;
     SetCurrent(index, day);
     const bool result = MayContinue();
-    fIndex = index + 1;
+    index_ = index + 1;
     return result;
 }
 
 int TSchedulerOccurrenceCalculator::StepFromStart(TDateTime limit, std::int64_t maxSteps) {
     // Stepping from the start with no count stops at the first occurrence past the limit,
     // which it leaves as the current one, or stays on the last occurrence the series has.
-    if (maxSteps <= 0 || !fRule.HasStart() || !(static_cast<double>(fDay) <= limit))
+    if (maxSteps <= 0 || !rule_.HasStart() || !(static_cast<double>(day_) <= limit))
         return 0;
     std::int64_t within, date;
-    const bool past = fRule.FirstOnOrAfter(FirstDayAfter(limit), within, date);
+    const bool past = rule_.FirstOnOrAfter(FirstDayAfter(limit), within, date);
     if (maxSteps <= within) {
         std::int64_t day;
-        fRule.DateOfIndex(maxSteps - 1, day);
+        rule_.DateOfIndex(maxSteps - 1, day);
         SetCurrent(maxSteps - 1, day);
         return static_cast<int>(maxSteps);
     }
@@ -125,7 +125,7 @@ int TSchedulerOccurrenceCalculator::StepFromStart(TDateTime limit, std::int64_t 
         SetCurrent(within, date);
     } else if (within > 0) {
         std::int64_t day;
-        fRule.DateOfIndex(within - 1, day);
+        rule_.DateOfIndex(within - 1, day);
         SetCurrent(within - 1, day);
     }
     return static_cast<int>(within);
@@ -133,13 +133,13 @@ int TSchedulerOccurrenceCalculator::StepFromStart(TDateTime limit, std::int64_t 
 
 void TSchedulerOccurrenceCalculator::GoToOccurrence(int n) {
     Materialize();
-    const bool atStart = fAtStart;
-    fHasPending = false;
-    fIndex = -1;
-    fFinishLimit = kFarFutureDay;
-    fLastIndex = -1;
+    const bool atStart = atStart_;
+    hasPending_ = false;
+    index_ = -1;
+    finishLimit_ = kFarFutureDay;
+    lastIndex_ = -1;
     if (atStart) {
-        StepFromStart(fFinishLimit, n);
+        StepFromStart(finishLimit_, n);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -149,11 +149,11 @@ void TSchedulerOccurrenceCalculator::GoToOccurrence(int n) {
 
 int TSchedulerOccurrenceCalculator::CountOccurrencesUntil(TDateTime limit) {
     Materialize();
-    const bool atStart = fAtStart;
-    fHasPending = false;
-    fFinishLimit = limit;
-    fIndex = -1;
-    fLastIndex = -1;
+    const bool atStart = atStart_;
+    hasPending_ = false;
+    finishLimit_ = limit;
+    index_ = -1;
+    lastIndex_ = -1;
     if (atStart)
         return StepFromStart(limit, std::numeric_limits<std::int64_t>::max());
     int count = 0;
@@ -164,26 +164,26 @@ int TSchedulerOccurrenceCalculator::CountOccurrencesUntil(TDateTime limit) {
 
 void TSchedulerOccurrenceCalculator::SeekTo(TDateTime date) {
     Restart();
-    if (!fRule.HasStart() || std::isnan(date))
+    if (!rule_.HasStart() || std::isnan(date))
         return;
     const std::int64_t x = FirstDayAfter(date - 1.0);
     std::int64_t index, next;
-    const bool found = fRule.FirstOnOrAfter(x, index, next);
+    const bool found = rule_.FirstOnOrAfter(x, index, next);
     if (index > 0) {
-        fIndex = static_cast<int>(index - 1);
-        fDayUnknown = true;
-        fDayBefore = x;
-        fAtStart = false;
+        index_ = static_cast<int>(index - 1);
+        dayUnknown_ = true;
+        dayBefore_ = x;
+        atStart_ = false;
     }
     if (found) {
-        fPendingDay = next;
-        fHasPending = true;
+        pendingDay_ = next;
+        hasPending_ = true;
     }
 }
 
 bool TSchedulerOccurrenceCalculator::SeekToIndex(std::int64_t k) {
     std::int64_t day;
-    if (!fRule.HasStart() || !fRule.DateOfIndex(k, day))
+    if (!rule_.HasStart() || !rule_.DateOfIndex(k, day))
         return false;
     SetCurrent(k, day);
     return true;

@@ -47,58 +47,58 @@ public:
 
     TDateTime OccurrenceStart() const {
         Materialize();
-        return fOccurrenceStart;
+        return occurrenceStart_;
     }
     TDateTime OccurrenceFinish() const {
         Materialize();
-        return fOccurrenceFinish;
+        return occurrenceFinish_;
     }
-    int OccurrenceIndex() const { return fIndex; }
+    int OccurrenceIndex() const { return index_; }
 
-    TDateTime RangeStart() const { return fRangeStart; }
-    TDateTime RangeFinish() const { return fRangeFinish; }
-    TDateTime FinishLimit() const { return fFinishLimit; }
-    const TOccurrencePattern& Pattern() const { return fPattern; }
-    const TRecurrenceRule& Rule() const { return fRule; }
+    TDateTime RangeStart() const { return rangeStart_; }
+    TDateTime RangeFinish() const { return rangeFinish_; }
+    TDateTime FinishLimit() const { return finishLimit_; }
+    const TOccurrencePattern& Pattern() const { return pattern_; }
+    const TRecurrenceRule& Rule() const { return rule_; }
 
 private:
     bool MayContinue() const;
     void SetCurrent(std::int64_t index, std::int64_t day);
     void SetTimes(std::int64_t day) const;
     void Materialize() const {
-        if (fDayUnknown)
+        if (dayUnknown_)
             FindCurrentDay();
     }
     void FindCurrentDay() const;
     void Restart();
     int StepFromStart(TDateTime limit, std::int64_t maxSteps);
 
-    TOccurrencePattern fPattern;
-    TRecurrenceRule fRule;
-    TDateTime fRangeStart;
-    TDateTime fRangeFinish;
+    TOccurrencePattern pattern_;
+    TRecurrenceRule rule_;
+    TDateTime rangeStart_;
+    TDateTime rangeFinish_;
     // Index of the last occurrence the count allows: -1 ends by the finish limit, -2 has no
     // end (also ends by the finish limit, which is then the range finish).
-    std::int64_t fLastIndex;
-    TDateTime fFinishLimit;
+    std::int64_t lastIndex_;
+    TDateTime finishLimit_;
     // Every occurrence keeps the pattern's time of day and duration: its start and finish
     // in milliseconds from the occurrence day's midnight.
-    std::int64_t fStartMs;
-    std::int64_t fFinishMs;
+    std::int64_t startMs_;
+    std::int64_t finishMs_;
 
     // The current occurrence. After a seek its day is looked up only when asked for: stepping
     // on needs just the index and the fact that the day lies before the seek day.
-    mutable std::int64_t fDay;
-    int fIndex = -1;
-    mutable TDateTime fOccurrenceStart;
-    mutable TDateTime fOccurrenceFinish;
-    mutable bool fDayUnknown = false;
-    std::int64_t fDayBefore = 0;
+    mutable std::int64_t day_;
+    int index_ = -1;
+    mutable TDateTime occurrenceStart_;
+    mutable TDateTime occurrenceFinish_;
+    mutable bool dayUnknown_ = false;
+    std::int64_t dayBefore_ = 0;
     // Still at the state of creation, where stepping and the closed forms start alike.
-    bool fAtStart = true;
+    bool atStart_ = true;
     // The date of the next occurrence when a seek has already found it.
-    bool fHasPending = false;
-    std::int64_t fPendingDay = 0;
+    bool hasPending_ = false;
+    std::int64_t pendingDay_ = 0;
 };
 
 }  // namespace pb

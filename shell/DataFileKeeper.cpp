@@ -4,6 +4,7 @@
 
 #include "common/Clock.h"
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "storage/DataFileChange.h"
 
 namespace pb {
@@ -73,10 +74,7 @@ void TDataFileKeeper::SaveWith(TDataFileChange& change) {
     if (!change.Lock(kLockWaitMilliseconds))
         throw EFileError("Cannot lock file \"" + change.FileName() +
                          "\": another program is changing it.");
-    struct TUnlock {
-        TDataFileChange& c;
-        ~TUnlock() { c.Unlock(); }
-    } unlock{change};
+    const TScopeExit unlock([&change] { change.Unlock(); });
     const TDataFileChange::TSaved saved = change.Save(storage_, clock_.Now());
     problem_ = saved.BackupError;
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "storage/Filer.h"
 
 namespace pb {
@@ -21,18 +22,6 @@ constexpr std::int64_t kFirstRowChunk = 4096;
 [[noreturn]] void InvalidFormat() {
     throw EInvalidDataControllerOperation(kInvalidStreamFormat);
 }
-
-// Closes the store's update bracket on every path.
-class TUpdateBracket {
-public:
-    explicit TUpdateBracket(TSchedulerStorageDataController& records) : records_(records) {
-        records_.BeginUpdate();
-    }
-    ~TUpdateBracket() { records_.EndUpdate(); }
-
-private:
-    TSchedulerStorageDataController& records_;
-};
 
 // A column's arrays as plain pointers, resolved once per load or save.
 template <bool Writable>
@@ -156,7 +145,8 @@ void ReadRecords(TSchedulerStorageDataController& records, TReader& reader) {
         kinds[c] = records.ColumnValueType(c).Kind();
     }
 
-    TUpdateBracket bracket(records);
+    records.BeginUpdate();
+    const TScopeExit bracket([&records] { records.EndUpdate(); });
     std::int32_t rows = reader.ReadInteger();
     if (rows < 0)
         rows = 0;

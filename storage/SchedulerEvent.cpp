@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "recurrence/PatternActualRange.h"
 #include "storage/ResourceIdPacking.h"
 #include "storage/SchedulerStorage.h"
@@ -393,13 +394,10 @@ void TSchedulerEvent::BeginEditing() {
 void TSchedulerEvent::EndEditing() {
     if (editLevel_ <= 0)
         return;
-    struct TCloser {
-        TSchedulerEvent& e;
-        ~TCloser() {
-            if (--e.editLevel_ == 0)
-                std::vector<TValue>().swap(e.editBuffer_);
-        }
-    } closer{*this};
+    const TScopeExit closer([this] {
+        if (--editLevel_ == 0)
+            std::vector<TValue>().swap(editBuffer_);
+    });
     // A new event is committed only by Post; an event vetoed on insertion has no row.
     if (editLevel_ == 1 && modified_ && recordIndex_ != -1)
         PostEditing();
@@ -411,15 +409,11 @@ void TSchedulerEvent::PostEditing() {
     storage_->SetLastEditedEvent(this);
     // While this runs, a rebuild or a handler's deletion must not free the event.
     storage_->busy_.push_back(this);
-    struct TBusy {
-        TSchedulerStorage& s;
-        TSchedulerEvent* e;
-        ~TBusy() {
-            auto it = std::find(s.busy_.rbegin(), s.busy_.rend(), e);
-            if (it != s.busy_.rend())
-                s.busy_.erase(std::next(it).base());
-        }
-    } busy{*storage_, this};
+    const TScopeExit busy([s = storage_, this] {
+        auto it = std::find(s->busy_.rbegin(), s->busy_.rend(), this);
+        if (it != s->busy_.rend())
+            s->busy_.erase(std::next(it).base());
+    });
     TStorageUpdateGuard update(*storage_, [&] {
         if (store.RecordCount() < rowCount)
             CheckRowStillPresent();
@@ -468,14 +462,11 @@ void TSchedulerEvent::Cancel() {
 void TSchedulerEvent::Assign(const TSchedulerEvent& source) {
     if (&source == this)
         return;
-    struct TAssigning {
-        TSchedulerEvent& e;
-        explicit TAssigning(TSchedulerEvent& event) : e(event) { e.assigning_ = true; }
-        ~TAssigning() {
-            e.assigning_ = false;
-            e.cacheValid_ = false;
-        }
-    } assigning(*this);
+    assigning_ = true;
+    const TScopeExit assigning([this] {
+        assigning_ = false;
+        cacheValid_ = false;
+    });
     TEditingGuard editing(*this);
     int count = std::min(storage_->FieldCount(), source.storage_->FieldCount());
     for (int i = 0; i < count; ++i)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "common/Errors.h"
+#include "common/ScopeExit.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorageListener.h"
 #include "storage/UpdateGuards.h"
@@ -480,7 +481,9 @@ void TSchedulerStorage::PostFieldValue(TSchedulerEvent& event, int field) {
         // shared value equal to the pattern's.
         TValue patternValue = GetValue(event.patternLink_->recordIndex_, field);
         TValue own = GetValue(event.recordIndex_, field);
-        if (!(!(value == patternValue) || (!(value == own) && !own.IsNull())))
+        const bool sameAsPattern = value == patternValue;
+        const bool ownKeptOrNull = own.IsNull() || value == own;
+        if (sameAsPattern && ownKeptOrNull)
             return;
     }
     SetValue(event.recordIndex_, field, value);
@@ -493,11 +496,7 @@ void TSchedulerStorage::DeleteEvent(int listIndex) {
     if (RaiseNotification(OnEventDeleted, *event))
         return;
     deleting_ = true;
-    struct TDeleting {
-        TSchedulerStorage& s;
-        int from;
-        ~TDeleting() { s.deleting_ = false; }
-    } deleting{*this, listIndex};
+    const TScopeExit deleting([this] { deleting_ = false; });
     TStorageUpdateGuard update(*this);
     if (event->recordIndex_ >= 0)
         deletedRows_.push_back(event->recordIndex_);

@@ -1,72 +1,53 @@
 #pragma once
-// Brackets that close on every path. When an error is already on its way, a failure while
-// closing is dropped so that the first error reaches the caller.
-#include <exception>
+// The editing and update brackets of events and the storage, closed on every path (the
+// first error wins, see TScopeExit).
 #include <functional>
 
+#include "common/ScopeExit.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
 
+// BeginEditing now, EndEditing on leaving the scope.
 class TEditingGuard {
 public:
-    explicit TEditingGuard(TSchedulerEvent& event)
-        : event_(event), exceptions_(std::uncaught_exceptions()) {
-        event_.BeginEditing();
-    }
-    ~TEditingGuard() noexcept(false) {
-        if (std::uncaught_exceptions() > exceptions_) {
-            try {
-                event_.EndEditing();
-            } catch (...) {
-            }
-        } else {
-            event_.EndEditing();
-        }
-    }
-    TEditingGuard(const TEditingGuard&) = delete;
-    TEditingGuard& operator=(const TEditingGuard&) = delete;
+    explicit TEditingGuard(TSchedulerEvent& event) : end_(Begin(event)) {}
 
 private:
-    TSchedulerEvent& event_;
-    int exceptions_;
+    struct TEnd {
+        TSchedulerEvent* event;
+        void operator()() const { event->EndEditing(); }
+    };
+    static TEnd Begin(TSchedulerEvent& event) {
+        event.BeginEditing();
+        return {&event};
+    }
+    TScopeExit<TEnd> end_;
 };
 
-// BeginUpdate now, EndUpdate on leaving the scope, after an optional closing step.
+// BeginUpdate now, EndUpdate on leaving the scope, after an optional closing step; when
+// that step fails, the update still ends.
 class TStorageUpdateGuard {
 public:
     explicit TStorageUpdateGuard(TSchedulerStorage& storage, std::function<void()> beforeEnd = {})
-        : storage_(storage),
-          beforeEnd_(std::move(beforeEnd)),
-          exceptions_(std::uncaught_exceptions()) {
-        storage_.BeginUpdate();
-    }
-    ~TStorageUpdateGuard() noexcept(false) {
-        bool unwinding = std::uncaught_exceptions() > exceptions_;
-        try {
-            if (beforeEnd_)
-                beforeEnd_();
-        } catch (...) {
-            storage_.EndUpdate();
-            throw;
-        }
-        if (unwinding) {
-            try {
-                storage_.EndUpdate();
-            } catch (...) {
-            }
-        } else {
-            storage_.EndUpdate();
-        }
-    }
-    TStorageUpdateGuard(const TStorageUpdateGuard&) = delete;
-    TStorageUpdateGuard& operator=(const TStorageUpdateGuard&) = delete;
+        : end_(Begin(storage)), beforeEnd_([step = std::move(beforeEnd)] {
+              if (step)
+                  step();
+          }) {}
 
 private:
-    TSchedulerStorage& storage_;
-    std::function<void()> beforeEnd_;
-    int exceptions_;
+    struct TEnd {
+        TSchedulerStorage* storage;
+        void operator()() const { storage->EndUpdate(); }
+    };
+    static TEnd Begin(TSchedulerStorage& storage) {
+        storage.BeginUpdate();
+        return {&storage};
+    }
+    // Members end in reverse order: the closing step first, then the update.
+    TScopeExit<TEnd> end_;
+    TScopeExit<std::function<void()>> beforeEnd_;
 };
 
 }  // namespace pb

@@ -5,6 +5,7 @@
 
 #include "common/Errors.h"
 #include "storage/SchedulerStorageListener.h"
+#include "storage/UpdateGuards.h"
 #include "storage/ValueTypes.h"
 #include "tests/storage/StorageFixture.h"
 
@@ -448,6 +449,32 @@ TEST_F(StorageTest, RowsSharingAnIdKeepOneEventEach) {
     for (int i = 0; i < 2000; ++i)
         EXPECT_EQ(&storage.Events(i), before[i]) << "row " << i << " kept its event";
     EXPECT_EQ(storage.Events(1999).Caption(), "e1999");
+}
+
+// The update bracket ends also when its closing step fails, and the step's error reaches the
+// caller; an error of the bracketed work is not replaced by one of the closing step.
+TEST_F(StorageTest, UpdateBracketEndsWhateverFails) {
+    struct Case {
+        bool workFails, stepFails;
+        const char* seen;
+    } cases[] = {{false, true, "step"}, {true, false, "work"}, {true, true, "work"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seen);
+        std::string seen = "none";
+        try {
+            TStorageUpdateGuard update(storage, [&] {
+                if (c.stepFails)
+                    throw std::runtime_error("step");
+            });
+            EXPECT_TRUE(storage.IsUpdating());
+            if (c.workFails)
+                throw std::runtime_error("work");
+        } catch (const std::exception& e) {
+            seen = e.what();
+        }
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_FALSE(storage.IsUpdating());
+    }
 }
 
 }  // namespace
