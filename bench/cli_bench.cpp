@@ -112,16 +112,28 @@ void Fail(benchmark::State& state, const char* why) {
     state.SkipWithError(why);
 }
 
-void BM_AgendaAgainstLoad(benchmark::State& state) {
-    TFixture& f = *gFixture;
+// A round runs only while every process so far succeeded, on a prepared data file.
+bool Ready(benchmark::State& state, TFixture& f) {
     if (gFailed) {
         state.SkipWithError("a process failed in an earlier round");
-        return;
+        return false;
     }
     if (!f.Prepare()) {
         Fail(state, "no folder for the data file");
-        return;
+        return false;
     }
+    return true;
+}
+
+// Milliseconds per round of a total in seconds.
+benchmark::Counter PerRound(double seconds) {
+    return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+void BM_AgendaAgainstLoad(benchmark::State& state) {
+    TFixture& f = *gFixture;
+    if (!Ready(state, f))
+        return;
     TProcessTime a{}, l{}, g{};
     // Warm the page cache and the binaries.
     if (!f.warm && !(RunProcess(f.agenda, a) && RunProcess(f.load, l))) {
@@ -145,12 +157,9 @@ void BM_AgendaAgainstLoad(benchmark::State& state) {
         agendaWall += a.wall;
         loadWall += l.wall;
     }
-    auto perRound = [](double seconds) {
-        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["load_ms"] = perRound(loadCpu);
-    state.counters["agenda_wall_ms"] = perRound(agendaWall);
-    state.counters["load_wall_ms"] = perRound(loadWall);
+    state.counters["load_ms"] = PerRound(loadCpu);
+    state.counters["agenda_wall_ms"] = PerRound(agendaWall);
+    state.counters["load_wall_ms"] = PerRound(loadWall);
 }
 // Child processes on this virtual machine vary by a fifth from run to run (page faults dominate
 // a 14 MB load): enough rounds for a steady median.
@@ -162,14 +171,8 @@ BENCHMARK(BM_AgendaAgainstLoad)->Apply([](benchmark::internal::Benchmark* b) {
 // round, as far as the timing can tell.
 void BM_AddAgainstCheck(benchmark::State& state) {
     TFixture& f = *gFixture;
-    if (gFailed) {
-        state.SkipWithError("a process failed in an earlier round");
+    if (!Ready(state, f))
         return;
-    }
-    if (!f.Prepare()) {
-        Fail(state, "no folder for the data file");
-        return;
-    }
     TProcessTime a{}, c{};
     double addCpu = 0, checkCpu = 0;
     for (auto _ : state) {
@@ -183,11 +186,8 @@ void BM_AddAgainstCheck(benchmark::State& state) {
         addCpu += a.cpu;
         checkCpu += c.cpu;
     }
-    auto perRound = [](double seconds) {
-        return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
-    };
-    state.counters["add_cpu_ms"] = perRound(addCpu);
-    state.counters["check_cpu_ms"] = perRound(checkCpu);
+    state.counters["add_cpu_ms"] = PerRound(addCpu);
+    state.counters["check_cpu_ms"] = PerRound(checkCpu);
 }
 BENCHMARK(BM_AddAgainstCheck)->Apply([](benchmark::internal::Benchmark* b) {
     ManualRounds(b, 15, benchmark::kMillisecond);
