@@ -100,6 +100,8 @@ public:
     const std::string& StringRef() const { return std::get<std::string>(v_); }
     const TValueList& ListRef() const { return std::get<TValueList>(v_); }
     const Storage& Raw() const { return v_; }
+    // The integer held, or null when the value is of another kind (nothing is converted).
+    const std::int32_t* IfInteger() const { return std::get_if<std::int32_t>(&v_); }
 
     // Variant equality: Null equals only Null, empty only empty; numbers compare by value
     // across kinds; 8-bit and wide text compare by their UTF-8 bytes; lists element-wise.
