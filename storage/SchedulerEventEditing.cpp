@@ -1,0 +1,169 @@
+// The event's editing brackets, posting, cancelling, copying and deleting.
+#include <algorithm>
+#include <vector>
+
+#include "common/ScopeExit.h"
+#include "recurrence/PatternActualRange.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+#include "storage/UpdateGuards.h"
+
+namespace pb {
+
+void TSchedulerEvent::BeginEditing() {
+    if (editLevel_ == 0) {
+        int count = storage_->FieldCount();
+        editBuffer_.clear();
+        editBuffer_.reserve(count);
+        for (int i = 0; i < count; ++i)
+            editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+    }
+    ++editLevel_;
+}
+
+void TSchedulerEvent::EndEditing() {
+    if (editLevel_ <= 0)
+        return;
+    const TScopeExit closer([this] {
+        if (--editLevel_ == 0)
+            std::vector<TValue>().swap(editBuffer_);
+    });
+    // A new event is committed only by Post; an event vetoed on insertion has no row.
+    if (editLevel_ == 1 && modified_ && recordIndex_ != -1)
+        PostEditing();
+}
+
+void TSchedulerEvent::PostEditing() {
+    TSchedulerStorageDataController& store = storage_->DataController();
+    int rowCount = store.RecordCount();
+    storage_->SetLastEditedEvent(this);
+    // While this runs, a rebuild or a handler's deletion must not free the event.
+    storage_->busy_.push_back(this);
+    const TScopeExit busy([s = storage_, this] {
+        auto it = std::find(s->busy_.rbegin(), s->busy_.rend(), this);
+        if (it != s->busy_.rend())
+            s->busy_.erase(std::next(it).base());
+    });
+    TStorageUpdateGuard update(*storage_, [&] {
+        if (store.RecordCount() < rowCount)
+            CheckRowStillPresent();
+    });
+    UpdateActualRange();
+    if (recordIndex_ != kLostRecordIndex)
+        storage_->PostEditing(*this);
+}
+
+void TSchedulerEvent::CheckRowStillPresent() {
+    if (recordIndex_ < 0)
+        return;
+    const TSchedulerStorageDataController& store = storage_->DataController();
+    // Rows may have gone under other events only; this event is lost only when its own row
+    // no longer holds its ID.
+    if (recordIndex_ >= store.RecordCount() || !(TValue(store.RecordId(recordIndex_)) == cachedID_))
+        recordIndex_ = kLostRecordIndex;
+}
+
+void TSchedulerEvent::UpdateActualRange() {
+    if (!storage_->UseActualTimeRange)
+        return;
+    TDateTime start = Start();
+    TDateTime finish = Finish();
+    if (EventType() == etPattern)
+        PatternActualRange(SeriesPattern(), start, finish);
+    double bias = TimeBias();
+    SetValue(fiActualStart, TValue(DayNumber(bias + start)));
+    SetValue(fiActualFinish, TValue(DayNumber(bias + finish)));
+}
+
+void TSchedulerEvent::Post() {
+    if (editLevel_ == 1 && IsNewEvent())
+        storage_->PostEvent(*this);
+}
+
+void TSchedulerEvent::Cancel() {
+    modified_ = false;
+    if (editLevel_ != 1)
+        return;
+    editLevel_ = 0;
+    std::vector<TValue>().swap(editBuffer_);
+    storage_->EventCancelled(*this);
+}
+
+void TSchedulerEvent::Assign(const TSchedulerEvent& source) {
+    if (&source == this)
+        return;
+    assigning_ = true;
+    const TScopeExit assigning([this] {
+        assigning_ = false;
+        cacheValid_ = false;
+    });
+    TEditingGuard editing(*this);
+    int count = std::min(storage_->FieldCount(), source.storage_->FieldCount());
+    for (int i = 0; i < count; ++i)
+        SetValue(i, source.GetValue(i));
+    SetStart(source.Start());
+    SetFinish(source.Finish());
+}
+
+void TSchedulerEvent::AssignAttributes(const TSchedulerEvent& source, bool withTimes) {
+    TEditingGuard editing(*this);
+    if (withTimes) {
+        SetStart(source.Start());
+        SetFinish(source.Finish());
+    }
+    SetCaption(source.Caption());
+    SetMessage(source.Message());
+    SetState(source.State());
+    SetLabelColor(source.LabelColor());
+    SetResourceID(source.ResourceID());
+    SetReminder(source.Reminder());
+    SetReminderMinutesBeforeStart(source.ReminderMinutesBeforeStart());
+}
+
+void TSchedulerEvent::Delete() {
+    switch (EventType()) {
+        case etOccurrence: {
+            TStorageUpdateGuard update(*storage_);
+            TSchedulerEvent* exception = storage_->CreateEvent();
+            exception->Assign(*this);
+            exception->SetParentID(ID());
+            exception->SetEventType(etDeletedOccurrence);
+            break;  // posted when the update ends
+        }
+        case etChangedOccurrence:
+            SetEventType(etDeletedOccurrence);
+            break;
+        default:
+            storage_->DeleteEvent(listIndex_);
+            break;
+    }
+}
+
+void TSchedulerEvent::RemoveRecurrence() {
+    if (EventType() != etPattern)
+        return;
+    DeleteExceptions();
+    SetEventType(etSingle);
+}
+
+void TSchedulerEvent::DeleteExceptions() {
+    if (EventType() != etPattern || !chainNext_)
+        return;
+    TStorageUpdateGuard update(*storage_);
+    for (TSchedulerEvent* exception = chainNext_; exception;) {
+        // The deletion frees the exception: take the next link first.
+        TSchedulerEvent* next = exception->chainNext_;
+        storage_->DeleteEvent(exception->listIndex_);
+        exception = next;
+    }
+}
+
+void TSchedulerEvent::SetRecordIndex(int recordIndex) {
+    recordIndex_ = recordIndex;
+    cachedID_ =
+        recordIndex >= 0 ? TValue(storage_->DataController().RecordId(recordIndex)) : TValue();
+    cacheValid_ = false;
+    chainNext_ = nullptr;
+}
+
+}  // namespace pb
