@@ -22,8 +22,10 @@
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
-#include "reminders/SchedulerReminders.h"
 #include "scheduler/EventOperations.h"
+#include "queries/SchedulerEventList.h"
+#include "reminders/SchedulerReminders.h"
+#include "reminders/StorageWithReminders.h"
 #include "scheduler/Scheduler.h"
 #include "shell/AutoSaveTrigger.h"
 #include "shell/DataFileKeeper.h"
@@ -33,7 +35,6 @@
 #include "shell/qt/HelpContents.h"
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
-#include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -48,7 +49,7 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     resize(700, 580);
     move(200, 200);
 
-    ssData = std::make_unique<TSchedulerStorage>(context_);
+    ssData = std::make_unique<TStorageWithReminders>(context_);
     ssData->Reminders().DefaultReminder = true;
     ssData->OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
         ssDataEventInserted();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/EngineContext.h"
+#include "reminders/StorageWithReminders.h"
 
 class QAction;
 class QLabel;
@@ -117,7 +118,7 @@ private:
     IMessageService& messages_;
     TEngineContext context_;
 
-    std::unique_ptr<TSchedulerStorage> ssData;
+    std::unique_ptr<TStorageWithReminders> ssData;
     TScheduler* scReminder = nullptr;
     std::map<std::string, QAction*> alMain;
     QMenu* miTimeScale = nullptr;
