@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 
 namespace pb::bench {
 namespace {
