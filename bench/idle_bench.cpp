@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,17 +30,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts a program with `environment` added and its output thrown away.
-pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+// Starts a program with `environment` added and its output in `output` (thrown away when
+// empty).
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+            const std::string& output = {}) {
     pid_t pid = fork();
     if (pid != 0)
         return pid;
     for (const std::string& e : environment)
         putenv(const_cast<char*>(e.c_str()));
     int null = open("/dev/null", O_RDWR);
+    int out = output.empty() ? null : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    dup2(out, 1);
+    dup2(out, 2);
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -61,9 +65,6 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-bool Running(pid_t pid) {
-    return waitpid(pid, nullptr, WNOHANG) == 0;
-}
 
 // The process's processor time in seconds, all its threads: the scheduler's nanoseconds.
 double CpuSeconds(pid_t pid) {
@@ -132,16 +133,18 @@ pid_t StartXvfb(std::string& display) {
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
+    // Xvfb writes the number and the line's end in two writes, and stops at once when the
+    // second finds the pipe closed: read the whole line.
+    std::string number;
+    char c = 0;
+    while (number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
-    if (n <= 0) {
+    if (number.empty() || c != '\n') {
         Stop(pid);
         return 0;
     }
-    display = ":" + std::string(number, static_cast<std::size_t>(n));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
-        display.pop_back();
+    display = ":" + number;
     return pid;
 }
 
@@ -169,7 +172,8 @@ void MeasureIdle() {
     } else {
         environment.push_back("QT_QPA_PLATFORM=offscreen");
     }
-    const pid_t program = Start({(dir / "Pocketbell").string()}, environment);
+    const std::string log = (dir / "program.log").string();
+    const pid_t program = Start({(dir / "Pocketbell").string()}, environment, log);
     // Loading, the first paint and the move to the tray are start-up, not rest.
     std::this_thread::sleep_for(std::chrono::seconds(8));
     std::string shown = "unknown";
@@ -185,15 +189,21 @@ void MeasureIdle() {
     const double cpu1 = CpuSeconds(program);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const bool alive = Running(program);
+    int status = 0;
+    const bool alive = waitpid(program, &status, WNOHANG) == 0;
     Stop(program);
     Stop(trayer);
     Stop(xvfb);
-    fs::remove_all(dir);
     if (!alive || cpu0 < 0 || cpu1 < 0) {
-        std::printf("idle: the program did not keep running\n");
+        std::printf("idle: the program did not keep running (%s %d); its output:\n",
+                    WIFSIGNALED(status) ? "signal" : "exit status",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        std::ifstream in(log);
+        std::printf("%s\n", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+        fs::remove_all(dir);
         return;
     }
+    fs::remove_all(dir);
     const double perMinute = (cpu1 - cpu0) * 1e3 * 60.0 / wall;
     std::printf("idle: %s, main window %s, %.2f ms processor in %.1f s of wall time\n",
                 withTray ? "Xvfb with trayer, Place in Tray on, minimised on start"
