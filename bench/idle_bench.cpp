@@ -65,7 +65,6 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-
 // The process's processor time in seconds, all its threads: the scheduler's nanoseconds.
 double CpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
@@ -87,7 +86,8 @@ TDateTime LocalNow() {
 }
 
 void WriteDataFile(const std::string& file) {
-    TVirtualTime time{LocalNow()};
+    const TDateTime now = LocalNow();
+    TVirtualTime time{now};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage(context);
@@ -96,14 +96,17 @@ void WriteDataFile(const std::string& file) {
     for (int i = 0; i < 10000; ++i) {
         TSchedulerEvent* e = storage.CreateEvent();
         e->SetCaption("Event " + std::to_string(i));
-        e->SetStart(EncodeDateTime(2024, 1, 1) + gen.Uniform(0, 3 * 365) + gen.Minutes(420, 1200));
+        const TDateTime start =
+            DateOf(now) - 2 * 365 + gen.Uniform(0, 3 * 365) + gen.Minutes(420, 1200);
+        e->SetStart(start);
         e->SetDuration(gen.Minutes(15, 180));
-        e->SetReminder(i % 3 == 0);
+        // Two years behind and one ahead; the reminders of the past were dismissed, as a user
+        // at rest has done, and every third event ahead has one.
+        e->SetReminder(i % 3 == 0 && start > now + 1);
         e->Post();
     }
     // The reminder ahead, later today where the day has room for it: a reminder due today
     // is what keeps the reminder engine's timer at its shortest.
-    const TDateTime now = LocalNow();
     const TDateTime endOfDay = DateOf(now) + 1 - 5.0 / (24 * 60);
     TSchedulerEvent* ahead = storage.CreateEvent();
     ahead->SetCaption("Ahead");
