@@ -160,7 +160,7 @@ void MeasureIdle() {
     std::ofstream(dir / "Options.ini") << "[Options]\nTray=1\nMinimizeOnStart=1\nAutosave=1\n";
 
     const char* secondsText = std::getenv("PB_IDLE_SECONDS");
-    const int seconds = secondsText ? std::max(5, std::atoi(secondsText)) : 20;
+    const int seconds = secondsText ? std::max(5, std::atoi(secondsText)) : 30;
     std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
     pid_t xvfb = 0, trayer = 0;
     std::string display;
