@@ -105,7 +105,46 @@ TTempFile CreateTemp(const std::string& fileName, const std::string& target) {
     return temp;
 }
 
+TFileIdentity IdentityOf(const fc::TFileInfo& info) {
+    return {info.device, info.inode, info.size, info.modifiedNs};
+}
+
 }  // namespace
+
+bool ReadFileIdentity(const std::string& fileName, TFileIdentity& identity) {
+    identity = {};
+    fc::TFileInfo info;
+    if (!fc::LinkStat(fileName, info) || !info.regular)
+        return false;
+    identity = IdentityOf(info);
+    return true;
+}
+
+bool ReplaceWithLinkTo(const std::string& existing, const TFileIdentity& expected,
+                       const std::string& fileName) {
+    if (!expected.Known())
+        return false;
+    RemoveStaleTemporaries(fileName);
+    const std::string temp = TempName(fileName);
+    if (fc::HardLink(existing, temp) != 0)
+        return false;
+    // Checked on the new name, which cannot change its file: whatever happened to `existing`
+    // meanwhile, what gets renamed is the file expected or nothing.
+    TFileIdentity linked;
+    if (!ReadFileIdentity(temp, linked) || !(linked == expected)) {
+        fc::Remove(temp);
+        return false;
+    }
+    if (fc::Rename(temp, fileName) != 0) {
+        int error = errno;
+        fc::Remove(temp);
+        CallFailed(fileName, error);
+    }
+    // A rename between two names of one file does nothing (the backup may already be the
+    // file, after a save that failed): the temporary name still stands then.
+    fc::Remove(temp);
+    return true;
+}
 
 bool ReadFileOwnership(const std::string& fileName, TFileOwnership& ownership) {
     fc::TFileInfo info;
@@ -148,6 +187,7 @@ TSaveResult SaveFileAtomically(const std::string& fileName,
         take = {existing.mode, existing.uid, existing.gid};
 
     RemoveStaleTemporaries(target);
+    TSaveResult result;
     TTempFile temp = CreateTemp(fileName, target);
     auto discard = [&] {
         if (!temp.name.empty())
@@ -188,6 +228,9 @@ TSaveResult SaveFileAtomically(const std::string& fileName,
                 CallFailed(fileName, error);
             }
         }
+        fc::TFileInfo written;
+        if (fc::HandleStat(temp.fd, written))
+            result.Saved = IdentityOf(written);
         try {
             stream.Close();
         } catch (const EWriteError&) {
@@ -200,7 +243,6 @@ TSaveResult SaveFileAtomically(const std::string& fileName,
         discard();
         CallFailed(fileName, error);
     }
-    TSaveResult result;
     // Makes the rename itself durable. The file already holds the new content, so a failure
     // here is reported as what it is, not as a failed save; file systems that cannot sync a
     // folder say so with EINVAL, which is no failure at all.

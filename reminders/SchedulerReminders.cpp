@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::int64_t kRetryMs = 1000;
 constexpr std::int64_t kCheckAfterRebuildMs = 100;
-constexpr std::int64_t kFastUpdateMs = 1000;
 constexpr std::int64_t kSlowUpdateMs = 30000;
 // A timer that fires this much later than it was armed for means the program did not run
 // for a while (sleep, a stopped process, a clock set without notice) or the wall clock
@@ -140,7 +139,6 @@ void TSchedulerReminders::Deactivate() {
     reminders_.Clear();
     candidates_->DestroyItems();
     candidatesStale_ = true;
-    latestSourceReminderDate_ = kFarPast;
 }
 
 void TSchedulerReminders::AssignSettings(const TSchedulerReminders& source) {
@@ -357,8 +355,25 @@ TDateTime TSchedulerReminders::GetNextPeriodCheckTime(bool storageBusy) {
 }
 
 TDateTime TSchedulerReminders::GetNextUpdateTime(bool locked) {
-    bool fast = locked || IsLater(latestSourceReminderDate_, Now());
-    return Now() + (fast ? kFastUpdateMs : kSlowUpdateMs) / kMillisecondsPerDay;
+    const TDateTime now = Now();
+    if (locked)
+        return now + kRetryMs / kMillisecondsPerDay;
+    // Besides the pass every 30 seconds, a pass at the very moment the next reminder time
+    // comes: a reminder is on time to the millisecond, and a program at rest with a reminder
+    // later today does not wake every second to look for it. The stored events' own reminder
+    // times count too (a snooze is written there).
+    TDateTime next = now + kSlowUpdateMs / kMillisecondsPerDay;
+    auto consider = [&](TDateTime moment) {
+        if (IsLater(moment, now) && moment < next)
+            next = moment;
+    };
+    for (int i = 0; i < candidates_->Count(); ++i) {
+        TSchedulerControlEvent& candidate = *candidates_->Items(i);
+        consider(DueTimeOf(candidate, now));
+        if (TSchedulerEvent* source = StoredEventOf(candidate))
+            consider(source->ReminderDate());
+    }
+    return next;
 }
 
 bool TSchedulerReminders::CheckPeriod() {
@@ -390,12 +405,6 @@ void TSchedulerReminders::RefillCandidates(TDateTime periodEnd) {
     storage_.GetReminderEvents(*candidates_, periodEnd, Now());
     candidatesStale_ = false;
     candidatesPeriodEnd_ = periodEnd;
-    latestSourceReminderDate_ = kFarPast;
-    for (int i = 0; i < candidates_->Count(); ++i) {
-        TSchedulerControlEvent* candidate = candidates_->Items(i);
-        if (TSchedulerEvent* source = StoredEventOf(*candidate))
-            latestSourceReminderDate_ = std::max(latestSourceReminderDate_, source->ReminderDate());
-    }
     RebindReminders();
 }
 
@@ -429,8 +438,9 @@ void TSchedulerReminders::ArmPeriodTimer(TDateTime target) {
 void TSchedulerReminders::ArmUpdateTimer(TDateTime target) {
     if (!active_)
         return;
-    double waitMs = (target - Now()) * kMillisecondsPerDay;
-    updateTimer_.Arm(waitMs < 0 ? 0 : static_cast<std::int64_t>(waitMs + 1e-6));
+    // In the due test's milliseconds: the pass armed for a reminder time finds it due.
+    const std::int64_t waitMs = RoundMs(target) - RoundMs(Now());
+    updateTimer_.Arm(std::max<std::int64_t>(waitMs, 0));
 }
 
 void TSchedulerReminders::PeriodTimerFired() {
@@ -466,18 +476,24 @@ std::unique_ptr<TSchedulerReminder> TSchedulerReminders::CreateReminder(
     return std::make_unique<TSchedulerReminder>(*this, event);
 }
 
+TDateTime TSchedulerReminders::DueTimeOf(const TSchedulerControlEvent& event, TDateTime now) {
+    TDateTime due = event.ReminderDate();
+    if (event.EventType() != etOccurrence)
+        return due;
+    // Today's occurrence waits for its own lead time, however long ago the pattern's
+    // reminder time passed.
+    const TDateTime start = event.Start();
+    if (DateOf(start) == DateOf(now))
+        due = std::max(due, start - event.ReminderMinutesBeforeStart() / kMinutesPerDay);
+    return due;
+}
+
 bool TSchedulerReminders::IsReminderNeeded(TSchedulerControlEvent& event) {
     TDateTime now = Now();
-    if (IsLater(event.ReminderDate(), now))
+    if (IsLater(DueTimeOf(event, now), now))
         return false;
     if (event.EventType() != etOccurrence)
         return true;
-    // Today's occurrence waits for its own lead time, however long ago the pattern's
-    // reminder time passed.
-    TDateTime start = event.Start();
-    if (DateOf(start) == DateOf(now) &&
-        IsLater(start - event.ReminderMinutesBeforeStart() / kMinutesPerDay, now))
-        return false;
     // One reminder per series and pass: the last due occurrence in list order.
     if (event.Pattern() == claimedPattern_)
         return false;

@@ -181,11 +181,13 @@ protected:
     // Wall-clock time of the next period check: one second ahead while the storage is busy,
     // otherwise the start of tomorrow.
     TDateTime GetNextPeriodCheckTime(bool storageBusy);
-    // Wall-clock time of the next update: one second ahead while locked or while a reminder
-    // time is ahead, otherwise 30 seconds ahead.
+    // Wall-clock time of the next update: one second ahead while locked, otherwise 30
+    // seconds ahead or the next reminder time among the candidates if that comes sooner.
     TDateTime GetNextUpdateTime(bool locked);
     // The reminder made for a new due candidate.
     std::unique_ptr<TSchedulerReminder> CreateReminder(TSchedulerControlEvent& event);
+    // The moment from which the due test finds a candidate due, reckoned on the day of `now`.
+    static TDateTime DueTimeOf(const TSchedulerControlEvent& event, TDateTime now);
     // The due test of one candidate; claims its pattern when an occurrence is due.
     bool IsReminderNeeded(TSchedulerControlEvent& event);
     // Refills the candidates up to the start of tomorrow unless the storage is busy; arms
@@ -238,8 +240,6 @@ private:
     bool candidatesStale_ = true;
     // The period end of the last refill (the start of the day after it).
     TDateTime candidatesPeriodEnd_ = 0;
-    // The latest reminder time among the candidates' stored events at the last refill.
-    TDateTime latestSourceReminderDate_ = kFarPast;
     // Wall-clock time PeriodTimer is armed for; a timer that fires before it waits on.
     TDateTime periodTarget_ = 0;
 };

@@ -50,6 +50,8 @@ bool TDataFileChange::Lock(int waitMilliseconds) {
 void TDataFileChange::Load(TSchedulerStorage& storage) {
     std::vector<std::uint8_t> bytes;
     fc::TFileInfo info;
+    TFileIdentity before, after;
+    ReadFileIdentity(fileName_, before);
     {
         TFileStream file(fileName_, fmOpenRead);
         if (!fc::Stat(fileName_, info))
@@ -59,18 +61,23 @@ void TDataFileChange::Load(TSchedulerStorage& storage) {
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), bytes.size());
     }
+    ReadFileIdentity(fileName_, after);
     TMemoryStream stream(std::move(bytes));
     storage.LoadFromStream(stream);
     // The reader leaves the stream just after the last row.
     suspicion_ = InspectRecords(storage.DataController(), stream.Size() - stream.Position());
     loadedBytes_ = stream.TakeBytes();
     ownership_ = {info.mode, info.uid, info.gid};
+    identity_ = before == after && after.Size == static_cast<std::int64_t>(loadedBytes_.size())
+                    ? after
+                    : TFileIdentity{};
     readOnly_ = IsReadOnlyForUser(fileName_, info);
     origin_ = TOrigin::Loaded;
 }
 
 void TDataFileChange::StartNew() {
     loadedBytes_.clear();
+    identity_ = {};
     suspicion_ = {};
     readOnly_ = false;
     origin_ = TOrigin::New;
@@ -121,7 +128,9 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
         saved.DamagedCopy = name;
     } else if (origin_ == TOrigin::Loaded) {
         try {
-            note(SaveBytes(BackupName(fileName_), loadedBytes_, ownership_));
+            const std::string backup = BackupName(fileName_);
+            if (!ReplaceWithLinkTo(fileName_, identity_, backup))
+                note(SaveBytes(backup, loadedBytes_, ownership_));
         } catch (const std::exception& e) {
             if (!backupMayFail_)
                 throw ESaveError(std::string("The backup copy cannot be written: ") + e.what() +
@@ -133,7 +142,10 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
     // The bytes are made first and kept: they are the next save's backup.
     TMemoryStream content;
     storage.SaveToStream(content);
-    note(SaveBytes(fileName_, content.Bytes(), ownership_, origin_ == TOrigin::Loaded));
+    const TSaveResult result =
+        SaveBytes(fileName_, content.Bytes(), ownership_, origin_ == TOrigin::Loaded);
+    note(result);
+    identity_ = result.Saved;
     loadedBytes_ = content.TakeBytes();
     if (origin_ == TOrigin::New)
         ReadFileOwnership(fileName_, ownership_);

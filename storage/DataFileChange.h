@@ -6,7 +6,9 @@
 //   other instead of losing each other's changes.
 // - The file is read once and its bytes kept: the storage loads from them, and the backup
 //   copy that precedes the save is made from them, so the backup is exactly the file that
-//   was loaded.
+//   was loaded. While the file on the disk is still the one this object loaded or saved
+//   (same file, size and modification time), the backup is that file itself under a second
+//   name, which the atomic save leaves holding the old bytes; otherwise the bytes are copied.
 // - A suspect file (TDataFileSuspicion) is not copied over the backup, which most likely
 //   holds the last good state: its bytes go to a copy of their own that no later save
 //   overwrites ("NAME.damaged-YYYYMMDD-HHMMSS.~dat").
@@ -81,6 +83,9 @@ private:
     TFileLock lock_;
     std::vector<std::uint8_t> loadedBytes_;
     TFileOwnership ownership_;
+    // The file as loaded or last saved; unknown when it cannot be told (a link, a file that
+    // changed while it was read).
+    TFileIdentity identity_;
     TDataFileSuspicion suspicion_;
     bool readOnly_ = false;
     TOrigin origin_ = TOrigin::None;

@@ -47,6 +47,10 @@ void Fill(const struct stat& st, TFileInfo& info) {
     info.regular = S_ISREG(st.st_mode);
     info.folder = S_ISDIR(st.st_mode);
     info.size = static_cast<std::int64_t>(st.st_size);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.modifiedNs =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -164,6 +168,12 @@ int LinkUnnamed(int fd, const std::string& path) {
         return -1;
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int HardLink(const std::string& from, const std::string& to) {
+    if (Fails(TFileCall::HardLink))
+        return -1;
+    return ::link(from.c_str(), to.c_str());
 }
 
 int Rename(const std::string& from, const std::string& to) {

@@ -13,8 +13,17 @@
 
 namespace pb::filecalls {
 
-enum class TFileCall : std::uint8_t { CreateUnnamed, Write, Sync, Close, Link, Rename, SyncFolder };
-inline constexpr int kFileCallKinds = 7;
+enum class TFileCall : std::uint8_t {
+    CreateUnnamed,
+    Write,
+    Sync,
+    Close,
+    Link,
+    Rename,
+    SyncFolder,
+    HardLink
+};
+inline constexpr int kFileCallKinds = 8;
 
 // The `nth` call (1 = the first after ClearFaults) of `call` fails with `error`; with `nth`
 // 0, every call of it does. One request per kind; requests of several kinds hold together.
@@ -32,6 +41,11 @@ struct TFileInfo {
     bool regular = false;
     bool folder = false;
     std::int64_t size = 0;
+    // Which file it is and when its content last changed: equal values mean the same bytes
+    // unless someone rewrote them within the same nanosecond.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0;
 };
 
 // stat (follows links) / lstat / fstat; false with errno set when the file is not there.
@@ -62,6 +76,9 @@ int ChangeMode(int fd, unsigned mode);
 int ChangeOwner(int fd, unsigned uid, unsigned gid);
 // Gives the unnamed file `fd` (CreateUnnamed) the name `path`.
 int LinkUnnamed(int fd, const std::string& path);
+// A second name `to` for the existing file `from` (a link in its last component is not
+// followed, so `from` must name the file itself).
+int HardLink(const std::string& from, const std::string& to);
 int Rename(const std::string& from, const std::string& to);
 int Remove(const std::string& path);
 // fsync of a folder, which makes a rename in it durable.

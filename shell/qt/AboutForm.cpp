@@ -1,5 +1,6 @@
 #include "shell/qt/AboutForm.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +13,11 @@ namespace pb {
 
 namespace {
 
-QLabel* Link(QWidget* parent, const QString& url, const QString& text) {
-    auto* label =
-        new QLabel(QString("<a href=\"%1\">%2</a>").arg(url, text.toHtmlEscaped()), parent);
+QLabel* Link(QWidget* parent, const QUrl& url, const QString& text) {
+    auto* label = new QLabel(
+        QString("<a href=\"%1\">%2</a>")
+            .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(), text.toHtmlEscaped()),
+        parent);
     // Opens on a single click in the desktop's browser or mail program; never takes the focus.
     label->setOpenExternalLinks(true);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -24,7 +27,27 @@ QLabel* Link(QWidget* parent, const QString& url, const QString& text) {
 
 }  // namespace
 
-TfmAbout::TfmAbout(QWidget* mainWindow) : TfmBaseModalForm(mainWindow) {
+QUrl MakerPageUrl(const QString& programFolder) {
+    const QString folder =
+        programFolder.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : programFolder;
+    return QUrl::fromLocalFile(folder + "help/index.html");
+}
+
+QUrl SupportMailUrl() {
+#ifdef PB_SUPPORT_MAIL
+    const QString address = QStringLiteral(PB_SUPPORT_MAIL);
+#else
+    const QString address;
+#endif
+    QUrl url;
+    url.setScheme("mailto");
+    url.setPath(address);
+    url.setQuery("subject=Pocketbell 1.0");
+    return url;
+}
+
+TfmAbout::TfmAbout(QWidget* mainWindow, const QString& programFolder)
+    : TfmBaseModalForm(mainWindow) {
     setObjectName("fmAbout");
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     auto* lcBase = new QHBoxLayout;
@@ -44,9 +67,9 @@ TfmAbout::TfmAbout(QWidget* mainWindow) : TfmBaseModalForm(mainWindow) {
     lblProductVersion->setObjectName("lblProductVersion");
     lblMaker = new QLabel(this);
     lblMaker->setObjectName("lblMaker");
-    HyperLinkEdit1 = Link(this, kMakerWebSite, kMakerWebSite);
+    HyperLinkEdit1 = Link(this, MakerPageUrl(programFolder), kMakerPageText);
     HyperLinkEdit1->setObjectName("HyperLinkEdit1");
-    HyperLinkEdit2 = Link(this, QString("mailto:") + kSupportMail, kSupportMail);
+    HyperLinkEdit2 = Link(this, SupportMailUrl(), kMailText);
     HyperLinkEdit2->setObjectName("HyperLinkEdit2");
     auto* Bevel1 = new QFrame(this);
     Bevel1->setObjectName("Bevel1");

@@ -15,17 +15,17 @@
 #include <algorithm>
 
 #include "common/IniFile.h"
-#include "platform/TimeChangeWatcher.h"
 #include "ical/IcalError.h"
 #include "ical/IcalExporter.h"
 #include "ical/IcalFile.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
-#include "scheduler/EventOperations.h"
+#include "platform/TimeChangeWatcher.h"
 #include "queries/SchedulerEventList.h"
 #include "reminders/SchedulerReminders.h"
 #include "reminders/StorageWithReminders.h"
+#include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
 #include "shell/AutoSaveTrigger.h"
 #include "shell/DataFileKeeper.h"
@@ -33,6 +33,7 @@
 #include "shell/qt/AboutForm.h"
 #include "shell/qt/FileDialogs.h"
 #include "shell/qt/HelpContents.h"
+#include "shell/qt/ModalToFront.h"
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
 #include "storage/SchedulerStorage.h"
@@ -238,6 +239,7 @@ void TfmMain::FormCreate() {
     setWindowTitle("Pocketbell");
     setWindowIcon(ProgramIcon());
     FTrayControl = new TTrayControl(*this);
+    new TModalToFront(this);
     FSettings = std::make_unique<TIniFile>(AppPath + "Options.ini");
     LoadSettings();
     LoadDataFile();

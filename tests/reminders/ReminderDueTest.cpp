@@ -8,23 +8,26 @@
 namespace pb::test {
 namespace {
 
-TEST_F(ReminderTest, NewEventWithTheDefaultsComesDueWithinOneUpdateInterval) {
+TEST_F(ReminderTest, NewEventWithTheDefaultsComesDueAtItsReminderTime) {
     TSchedulerEvent* e = storage.CreateEvent();  // 15 minutes ahead, reminder on
     e->SetCaption("Standup");
     e->SetStart(At(11, 9));
     e->Post();
     Settle();
     EXPECT_EQ(engine.Count(), 0);
-    EXPECT_EQ(engine.UpdateIntervalMs(), 1000) << "a reminder time is ahead";
+    EXPECT_EQ(engine.UpdateIntervalMs(), 30000) << "the reminder time is 45 minutes ahead";
 
     time.AdvanceTo(At(11, 8, 44, 59));
     EXPECT_EQ(engine.Count(), 0);
     EXPECT_EQ(engine.ReminderWindow(), nullptr);
-    time.AdvanceTo(At(11, 8, 45, 1));  // one update interval after the reminder time
+    time.AdvanceTo(At(11, 8, 45, 1));  // a second after the reminder time
     ASSERT_EQ(engine.Count(), 1);
     ASSERT_TRUE(WindowShown());
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"show-quiet", "flash"}));
-    EXPECT_EQ(windows.rows, (std::vector<std::string>{"Standup|14 minutes"}))
+    EXPECT_EQ(windows.rows, (std::vector<std::string>{"Standup|15 minutes"}))
+        << "filled at the reminder time itself, 15 minutes ahead of the start";
+    EXPECT_EQ(engine.GetDueTimeText(*engine.Items(0), At(11, 8, 45) + 100 / kMillisecondsPerDay),
+              "14 minutes")
         << "14 min 59.9 s ahead, truncated";
     EXPECT_EQ(engine.GetReminderWindowCaption(), "1 Reminder");
     EXPECT_EQ(engine.UpdateIntervalMs(), 30000) << "no reminder time ahead any more";

@@ -39,6 +39,93 @@ TEST_F(ReminderTest, EngineRunsFromTheStartTimerThroughDays) {
     EXPECT_EQ(windows.created, 8) << "a window for each reminder, closed by each dismissal";
 }
 
+// Counts the firings of the timers it hands out: how often the engine wakes.
+class TCountingTimers : public ITimerService {
+public:
+    explicit TCountingTimers(ITimerService& timers) : timers_(timers) {}
+    TTimerId StartTimer(std::int64_t intervalMs, bool repeating,
+                        std::function<void()> callback) override {
+        return timers_.StartTimer(intervalMs, repeating, [this, callback] {
+            ++fired;
+            callback();
+        });
+    }
+    void StopTimer(TTimerId id) override { timers_.StopTimer(id); }
+    int fired = 0;
+
+private:
+    ITimerService& timers_;
+};
+
+// At rest with a reminder later today the engine looks every 30 seconds and at the reminder's
+// very moment: the reminder comes to the millisecond, without a look every second meanwhile.
+TEST_F(ReminderTest, AReminderAheadComesAtItsMomentWithoutALookEverySecond) {
+    struct Case {
+        const char* name;
+        std::function<TSchedulerEvent*(TStorageWithReminders&)> add;
+        TDateTime due;
+    } cases[] = {
+        {"one-off, 15 minutes ahead of 10:00",
+         [](TStorageWithReminders& s) {
+             TSchedulerEvent* e = s.CreateEvent();
+             e->SetCaption("one-off");
+             e->SetStart(At(11, 10));
+             e->Post();
+             return e;
+         },
+         At(11, 9, 45)},
+        {"today's occurrence of a daily series, 5 minutes ahead of 13:00",
+         [](TStorageWithReminders& s) {
+             TSchedulerEvent* p = s.CreateEvent();
+             p->SetCaption("daily");
+             p->SetStart(At(4, 13));
+             p->SetReminderMinutesBeforeStart(5);
+             p->Post();
+             p = s.GetEventByID(p->ID());
+             TRecurrenceData data = p->RecurrenceInfo().GetData();
+             data.RecurrenceKind = rkDaily;
+             data.DayKind = dkDay;
+             data.OccurrenceCount = -1;
+             s.BeginUpdate();
+             p->SetEventType(etPattern);
+             p->RecurrenceInfo().SetData(data);
+             p->RecurrenceInfo().SetRemindAfter(At(11, 0));  // dismissed until today
+             s.EndUpdate();
+             return p;
+         },
+         At(11, 12, 55)},
+        {"a reminder time off the second (snoozed to 11:20:07.250)",
+         [](TStorageWithReminders& s) {
+             TSchedulerEvent* e = s.CreateEvent();
+             e->SetCaption("snoozed");
+             e->SetStart(At(11, 12));
+             e->Post();
+             e = s.GetEventByID(e->ID());
+             e->SetReminderDate(At(11, 11, 20, 7) + 250 / kMillisecondsPerDay);
+             return e;
+         },
+         At(11, 11, 20, 7) + 250 / kMillisecondsPerDay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVirtualTime clock(At(11, 8, 0));
+        TCountingTimers timers(clock);
+        TEngineContext ctx{&clock, &timers, &format};
+        TStorageWithReminders s(ctx);
+        TSchedulerReminders& r = s.Reminders();
+        r.DefaultReminder = true;
+        c.add(s);
+        clock.Advance(1000);
+        const int firedBefore = timers.fired;
+        clock.AdvanceTo(c.due - 1 / kMillisecondsPerDay);
+        EXPECT_EQ(r.Count(), 0);
+        const double minutes = (c.due - At(11, 8, 0, 1)) * kMinutesPerDay;
+        EXPECT_LE(timers.fired - firedBefore, 2 * minutes + 2) << "a look every 30 seconds";
+        clock.Advance(1);
+        ASSERT_EQ(r.Count(), 1) << "due at its very millisecond";
+    }
+}
+
 TEST_F(ReminderTest, ChecksWaitForAnOpenUpdateBlock) {
     for (bool changeInside : {false, true}) {
         SCOPED_TRACE(changeInside ? "events changed inside" : "nothing changed inside");

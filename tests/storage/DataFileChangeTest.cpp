@@ -2,6 +2,7 @@
 // the file's mode and owner, and every failing step of a save.
 #include "storage/DataFileChange.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -286,6 +288,120 @@ TEST_F(DataFileChangeTest, EveryFailingStepOfASaveLeavesOldOrNewAndSaysWhich) {
         }
     }
     EXPECT_GT(failuresSeen, 10);
+}
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// While the file on the disk is the one loaded or saved, the backup is that file itself
+// under the backup's name: the old bytes, the data file's mode, nothing copied.
+TEST_F(DataFileChangeTest, TheBackupIsTheUnchangedFileItselfUnderASecondName) {
+    const Bytes old = GoodFile();
+    WriteBytes(file, old, 0640);
+    WriteBytes(backup, "an older backup", 0600);
+    const ino_t loadedInode = InodeOf(file);
+
+    test::StorageTestBase cal;
+    TDataFileChange change(file.string());
+    change.Load(cal.storage);
+    cal.Add("first");
+    fc::ClearFaults();
+    change.Save(cal.storage, cal.time.Now());
+    EXPECT_EQ(fc::CallCount(fc::TFileCall::HardLink), 1);
+    EXPECT_EQ(InodeOf(backup), loadedInode);
+    EXPECT_NE(InodeOf(file), loadedInode);
+    EXPECT_EQ(ReadBytes(backup), old);
+    EXPECT_EQ(ModeOf(backup), 0640u);
+    const Bytes first = StoredBytes(cal.storage);
+    EXPECT_EQ(ReadBytes(file), first);
+
+    // The next save of the same change backs up the file the first one wrote.
+    const ino_t firstInode = InodeOf(file);
+    cal.Add("second");
+    change.Save(cal.storage, cal.time.Now());
+    EXPECT_EQ(InodeOf(backup), firstInode);
+    EXPECT_EQ(ReadBytes(backup), first);
+    EXPECT_EQ(ReadBytes(file), StoredBytes(cal.storage));
+
+    // A save that fails after the backup leaves the backup and the file as one file, and the
+    // next save still ends with the right two files and nothing beside them.
+    cal.Add("third");
+    fc::ClearFaults();
+    fc::InjectFault(fc::TFileCall::Rename, 2, ENOSPC);
+    const Bytes second = ReadBytes(file);
+    EXPECT_THROW(change.Save(cal.storage, cal.time.Now()), ESaveError);
+    fc::ClearFaults();
+    EXPECT_EQ(InodeOf(backup), InodeOf(file));
+    EXPECT_EQ(ReadBytes(file), second);
+    change.Save(cal.storage, cal.time.Now());
+    EXPECT_EQ(ReadBytes(backup), second);
+    EXPECT_EQ(ReadBytes(file), StoredBytes(cal.storage));
+    EXPECT_NE(InodeOf(backup), InodeOf(file));
+    EXPECT_EQ(Leftovers(), std::set<std::string>{});
+}
+
+// When the file on the disk may not be the one loaded, or no second name can be made, the
+// backup is a copy of the loaded bytes, never of whatever the file holds now.
+TEST_F(DataFileChangeTest, AFileChangedBehindOurBackIsBackedUpAsLoadedByACopy) {
+    const Bytes old = GoodFile();
+    const Bytes other = GoodFile(2);
+    struct Case {
+        const char* name;
+        std::function<void()> meddle;
+    };
+    const std::vector<Case> cases = {
+        {"replaced by another file", [&] { WriteBytes(file, other, 0640); }},
+        {"rewritten in place, same size",
+         [&] {
+             Bytes same = old;
+             same[kHeaderSize + 20] ^= 0x55;
+             std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << same;
+             // A later time than the load's, as a clock that moved on gives it.
+             struct timespec times[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+         }},
+        {"no hard links on this file system",
+         [&] { fc::InjectFault(fc::TFileCall::HardLink, 0, EPERM); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(file, old, 0640);
+        WriteBytes(backup, "an older backup", 0600);
+        test::StorageTestBase cal;
+        TDataFileChange change(file.string());
+        change.Load(cal.storage);
+        fc::ClearFaults();
+        c.meddle();
+        const ino_t onDisk = InodeOf(file);
+        cal.Add("added");
+        change.Save(cal.storage, cal.time.Now());
+        fc::ClearFaults();
+        EXPECT_EQ(ReadBytes(backup), old);
+        EXPECT_NE(InodeOf(backup), onDisk);
+        EXPECT_EQ(ModeOf(backup), 0640u);
+        EXPECT_EQ(ReadBytes(file), StoredBytes(cal.storage));
+        EXPECT_EQ(Leftovers(), std::set<std::string>{});
+    }
+
+    // Through a symbolic link the backup sits beside the link, perhaps on another file
+    // system than the file: always a copy.
+    const fs::path real = dir / "real.dat";
+    WriteBytes(real, old, 0640);
+    fs::remove(file);
+    fs::create_symlink(real, file);
+    test::StorageTestBase cal;
+    TDataFileChange change(file.string());
+    change.Load(cal.storage);
+    cal.Add("added");
+    change.Save(cal.storage, cal.time.Now());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(fs::is_symlink(backup));
+    EXPECT_EQ(ReadBytes(backup), old);
+    EXPECT_NE(InodeOf(backup), InodeOf(real));
+    EXPECT_EQ(ReadBytes(real), StoredBytes(cal.storage));
 }
 
 // Four processes change the file 200 times each, under different environments and names

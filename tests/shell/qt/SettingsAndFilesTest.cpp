@@ -197,8 +197,9 @@ TEST_F(SettingsAndFilesTest, DeletingASeriesWithItsExceptionsSavesOnce) {
             break;
         }
     time.Advance(0);
-    // One automatic save: the backup and the file, each flushed once.
-    EXPECT_EQ(fc::CallCount(fc::TFileCall::Sync), 2);
+    // One automatic save: the backup linked once, the file flushed once.
+    EXPECT_EQ(fc::CallCount(fc::TFileCall::HardLink), 1);
+    EXPECT_EQ(fc::CallCount(fc::TFileCall::Sync), 1);
     EXPECT_TRUE(Captions(DataFile()).empty());
 }
 
@@ -297,9 +298,9 @@ TEST_F(SettingsAndFilesTest, AFailingAutoSaveShowsInTheWindowUntilASaveSucceeds)
 TEST_F(SettingsAndFilesTest, AFailedBackupDoesNotStopTheSaveButShows) {
     WriteDataFile(DataFile(), {"First"});
     Create();
-    // The backup is the first of the two saves: its flush fails.
+    // The backup is the first of the two renames: it fails.
     fc::ClearFaults();
-    fc::InjectFault(fc::TFileCall::Sync, 1, EIO);
+    fc::InjectFault(fc::TFileCall::Rename, 1, EIO);
     AddEvent("Second");
     time.Advance(0);
     EXPECT_EQ(Captions(DataFile()), (std::vector<std::string>{"First", "Second"}));

@@ -2,12 +2,15 @@
 // the About box, Help Contents, and the clock-change watcher.
 #include <unistd.h>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
+#include <filesystem>
 
 #include "platform/TimeChangeWatcher.h"
 #include "shell/qt/AboutForm.h"
@@ -99,8 +102,8 @@ TEST_F(TrayAndDialogsTest, EscapeClosesTheAboutBoxFromAnyControl) {
     EXPECT_EQ(about.lblProductName->text(), "Pocketbell");
     EXPECT_EQ(about.lblProductVersion->text(), "Version: 1.0");
     EXPECT_FALSE(about.lblMaker->text().isEmpty());
-    EXPECT_TRUE(about.HyperLinkEdit2->text().contains("mailto:"));
     EXPECT_TRUE(about.HyperLinkEdit1->openExternalLinks());
+    EXPECT_TRUE(about.HyperLinkEdit2->openExternalLinks());
     EXPECT_EQ(about.btnOk->text(), "Ok");
     for (Qt::KeyboardModifiers modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier),
@@ -111,6 +114,67 @@ TEST_F(TrayAndDialogsTest, EscapeClosesTheAboutBoxFromAnyControl) {
         EXPECT_FALSE(about.isVisible());
         EXPECT_EQ(about.result(), QDialog::Rejected);
     }
+}
+
+// Coming back to the program while a modal dialog is open (its main window activated, from
+// the taskbar or the tray) brings the dialog to the front with the focus; a window the
+// dialog does not block keeps the focus it is given.
+TEST_F(TrayAndDialogsTest, ComingBackToTheProgramBringsItsModalDialogToTheFront) {
+    CreateShown(false);
+    QWidget elsewhere;  // a window of its own, as the reminder window is
+    elsewhere.show();
+    for (Qt::WindowModality modality : {Qt::ApplicationModal, Qt::WindowModal}) {
+        SCOPED_TRACE(modality);
+        // The About box as the program opens it (exec: application-modal), and a dialog that
+        // blocks only the main window it belongs to.
+        std::unique_ptr<QDialog> dialog;
+        if (modality == Qt::ApplicationModal) {
+            auto about = std::make_unique<TfmAbout>(form.get());
+            about->InitAbout();
+            dialog = std::move(about);
+        } else {
+            dialog = std::make_unique<QDialog>(form.get());
+        }
+        // As exec shows it, without a nested loop.
+        dialog->setWindowModality(modality);
+        dialog->show();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeModalWidget(), dialog.get());
+        form->activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), dialog.get());
+        elsewhere.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(),
+                  modality == Qt::WindowModal ? &elsewhere : static_cast<QWidget*>(dialog.get()));
+        form->activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), dialog.get());
+        dialog->close();
+        QApplication::processEvents();
+        // With the dialog gone, the main window is activated as any other.
+        form->activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), form.get());
+    }
+}
+
+TEST_F(TrayAndDialogsTest, TheAboutBoxLinksLeadToTheGuideAndToAMail) {
+    std::filesystem::create_directories(dir / "help");
+    PutText(dir / "help" / "index.html", "<html></html>");
+    TfmAbout about(nullptr, QString::fromStdString(AppPath()));
+    about.InitAbout();
+    std::vector<QUrl> links;
+    for (QLabel* label : {about.HyperLinkEdit1, about.HyperLinkEdit2}) {
+        const QString html = label->text();
+        const int start = html.indexOf("href=\"") + 6;
+        links.push_back(QUrl(html.mid(start, html.indexOf('"', start) - start)));
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_EQ(links[0], QUrl::fromLocalFile(QString::fromStdString(AppPath()) + "help/index.html"));
+    EXPECT_TRUE(std::filesystem::exists(links[0].toLocalFile().toStdString()));
+    EXPECT_EQ(links[1].scheme(), "mailto");
+    EXPECT_EQ(QUrlQuery(links[1]).queryItemValue("subject"), "Pocketbell 1.0");
 }
 
 TEST_F(TrayAndDialogsTest, TheAboutBoxOpensCentredOnTheMainWindow) {
