@@ -504,6 +504,10 @@ void TSchedulerStorage::PostFieldValue(TSchedulerEvent& event, int field) {
     SetValue(event.recordIndex_, field, value);
 }
 
+void TSchedulerStorage::RemoveEvent(TSchedulerEvent& event) {
+    DeleteEvent(event.ListIndex());
+}
+
 void TSchedulerStorage::DeleteEvent(int listIndex) {
     TSchedulerEvent* event = &Events(listIndex);
     if (IsLocked() || deleting_)

@@ -63,6 +63,11 @@ public:
     // The last event whose changes were posted (nullptr once it is freed).
     TSchedulerEvent* LastEditedEvent() const { return lastEditedEvent_; }
 
+    // Removes a stored event's row whatever its type (a pattern with its exceptions), with
+    // OnEventDeleted as for any deletion; unlike Delete, an exception is not turned into a
+    // deleted occurrence. For undoing the insertion of a row.
+    void RemoveEvent(TSchedulerEvent& event);
+
     void BeginUpdate();
     // Closing the outermost bracket posts the pending new events (those at editing level 1;
     // others stay pending for their own Post), deletes the rows collected by deletions, and

@@ -15,13 +15,13 @@
 #include <algorithm>
 
 #include "common/IniFile.h"
-#include "platform/TimeChangeWatcher.h"
 #include "ical/IcalError.h"
 #include "ical/IcalExporter.h"
 #include "ical/IcalFile.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
+#include "platform/TimeChangeWatcher.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
@@ -33,8 +33,10 @@
 #include "shell/qt/HelpContents.h"
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
+#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "storage/StorageHistory.h"
 
 namespace pb {
 
@@ -50,10 +52,13 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 
     ssData = std::make_unique<TSchedulerStorage>(context_);
     ssData->Reminders().DefaultReminder = true;
+    FHistory = std::make_unique<TStorageHistory>(*ssData);
     ssData->OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
+        FHistory->NotingInsert();
         ssDataEventInserted();
     };
-    ssData->OnEventModified = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
+    ssData->OnEventModified = [this](TSchedulerStorage&, TSchedulerEvent& event, bool&) {
+        FHistory->NotingChange(event);
         ssDataEventChange();
     };
     ssData->OnEventDeleted = ssData->OnEventModified;
@@ -158,6 +163,10 @@ void TfmMain::CreateActions() {
         });
     }
     AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E"));
+    connect(AddAction("aUndo", "&Undo", QKeySequence("Ctrl+Z")), &QAction::triggered, this,
+            [this] { aUndoExecute(); });
+    connect(AddAction("aRedo", "&Redo", QKeySequence("Ctrl+Shift+Z")), &QAction::triggered, this,
+            [this] { aRedoExecute(); });
     connect(AddAction("aNewEvent", "&New Event...", QKeySequence("Ctrl+N")), &QAction::triggered,
             this, [this] { aNewEventExecute(); });
     AddAction("aFind", "&Find...", QKeySequence("Ctrl+F"));
@@ -215,6 +224,9 @@ void TfmMain::CreateMenus() {
     view->addAction(alMain["aEventList"]);
     QMenu* edit = mmMain->addMenu("&Edit");
     edit->setObjectName("miEdit");
+    edit->addAction(alMain["aUndo"]);
+    edit->addAction(alMain["aRedo"]);
+    edit->addSeparator();
     edit->addAction(alMain["aNewEvent"]);
     edit->addSeparator();
     edit->addAction(alMain["aFind"]);
@@ -308,6 +320,25 @@ void TfmMain::ssDataEventChange() {
     FMatchListStale = true;
     if (FAutoSave)
         FAutoSaveTrigger->Changed();
+}
+
+void TfmMain::aUndoExecute() {
+    RunHistoryStep([this] { return FHistory->Undo(); });
+}
+
+void TfmMain::aRedoExecute() {
+    RunHistoryStep([this] { return FHistory->Redo(); });
+}
+
+void TfmMain::RunHistoryStep(const std::function<bool()>& step) {
+    // A drag or an open dialog owns the shown events until it ends.
+    if (scReminder->Events().ClonesPresent())
+        return;
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ReportError(e);
+    }
 }
 
 void TfmMain::SetHelpContents(std::unique_ptr<THelpContents> help) {

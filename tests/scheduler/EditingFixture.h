@@ -23,6 +23,10 @@
 
 namespace pb::test {
 
+inline void Key(QWidget& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&w, static_cast<Qt::Key>(key), modifiers);
+}
+
 class EditingTest : public SchedulerTest {
 protected:
     TScriptedMessages messages;
