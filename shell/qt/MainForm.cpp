@@ -22,7 +22,9 @@
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
 #include "platform/TimeChangeWatcher.h"
+#include "queries/SchedulerEventList.h"
 #include "reminders/SchedulerReminders.h"
+#include "reminders/StorageWithReminders.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
 #include "shell/AutoSaveTrigger.h"
@@ -33,10 +35,9 @@
 #include "shell/qt/HelpContents.h"
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
-#include "storage/SchedulerCachedEventList.h"
-#include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/StorageHistory.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 
@@ -50,15 +51,13 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     resize(700, 580);
     move(200, 200);
 
-    ssData = std::make_unique<TSchedulerStorage>(context_);
+    ssData = std::make_unique<TStorageWithReminders>(context_);
     ssData->Reminders().DefaultReminder = true;
     FHistory = std::make_unique<TStorageHistory>(*ssData);
     ssData->OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
-        FHistory->NotingInsert();
         ssDataEventInserted();
     };
-    ssData->OnEventModified = [this](TSchedulerStorage&, TSchedulerEvent& event, bool&) {
-        FHistory->NotingChange(event);
+    ssData->OnEventModified = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
         ssDataEventChange();
     };
     ssData->OnEventDeleted = ssData->OnEventModified;
@@ -335,7 +334,10 @@ void TfmMain::RunHistoryStep(const std::function<bool()>& step) {
     if (scReminder->Events().ClonesPresent())
         return;
     try {
-        step();
+        // The rows change under the storage's notifications: saving and the find list hear
+        // of it here, as of any change.
+        if (step())
+            ssDataEventChange();
     } catch (const std::exception& e) {
         ReportError(e);
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/EngineContext.h"
+#include "reminders/StorageWithReminders.h"
 
 class QAction;
 class QLabel;
@@ -123,7 +124,7 @@ private:
     IMessageService& messages_;
     TEngineContext context_;
 
-    std::unique_ptr<TSchedulerStorage> ssData;
+    std::unique_ptr<TStorageWithReminders> ssData;
     // Declared after the storage, so that it leaves first.
     std::unique_ptr<TStorageHistory> FHistory;
     TScheduler* scReminder = nullptr;
