@@ -21,8 +21,9 @@
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
 #include "platform/QtDateTime.h"
-#include "series/SchedulerEventRecurrenceInfo.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
+#include "scheduler/DialogFormats.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "shell/MessageService.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
@@ -45,6 +46,7 @@ QDateEdit* DateEdit() {
     auto* edit = new QDateEdit;
     edit->setCalendarPopup(true);
     edit->setDateRange(QDate(1900, 1, 1), QDate(3999, 12, 31));
+    UseLocaleFormat(*edit);
     return edit;
 }
 
@@ -427,7 +429,8 @@ void TfmRecurrenceDialog::EndAfterChosen() {
         data.OccurrenceCount = 0;
         data.EndDate = DayNumberOf(deEndBy->date()) + event_.Storage().TimeBias();
         TTrialSeries trial(event_, data, DayNumberOf(deStart->date()));
-        TSchedulerOccurrenceCalculator calculator(trial.event.SeriesPattern(), trial.event.Start(), kFarFutureDay);
+        TSchedulerOccurrenceCalculator calculator(trial.event.SeriesPattern(), trial.event.Start(),
+                                                  kFarFutureDay);
         const int count = calculator.CountOccurrencesUntil(DayNumberOf(deEndBy->date()));
         sbOccurrences->setValue(std::clamp(count, 1, kMaxOccurrenceCountInDialog));
     }
