@@ -109,13 +109,18 @@ done
 xdotool search --onlyvisible --name '^Dentist - Event$' >/dev/null 2>&1 && fail "Escape did not close the editor"
 [ "$(sha256sum "$data")" = "$before" ] || fail "closing the dialogs with Escape changed the file"
 
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" --clearmodifiers alt+f
-sleep 0.3
-xdotool key --window "$window" e 2>/dev/null || true
-for _ in $(seq 1 100); do
+# File > Exit; on a busy machine the menu may not be open yet when E arrives: again then.
+for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" --clearmodifiers alt+f 2>/dev/null || true
+    sleep 0.5
+    xdotool key --window "$window" e 2>/dev/null || true
+    for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    xdotool key --window "$window" Escape 2>/dev/null || true
 done
 kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"
 pid=
