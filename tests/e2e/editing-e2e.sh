@@ -21,7 +21,11 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$shots/pocketbell-editing-failure.png" 2>/dev/null || true
+    exit 1
+}
 
 cp "$program" "$dir/Pocketbell"
 export XDG_RUNTIME_DIR="$dir/runtime"
