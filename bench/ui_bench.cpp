@@ -4,6 +4,13 @@
 // 2026 and painting it, and stepping the day view day by day through December 2026; the
 // worst time from the command to the end of the paint (METRIC ui.week_switch_ms).
 //
+// Editing over the same events, with the undo history the program keeps: opening the event
+// editor on an occurrence of a weekly series started in 2016 (the question "this occurrence or
+// the series" answered with the occurrence) and closing it with OK, up to the repaint of the
+// week (METRIC ui.edit_roundtrip_ms); one mouse move of a drag of an event over the week view,
+// the clones moved, the conflicts found and the week painted (METRIC ui.drag_step_ms). The
+// worst round of each counts.
+//
 // The start of Pocketbell with a data file of 10,000 events to its first paint, against a
 // Qt program that shows an empty main window, both whole processes on the same platform
 // plugin, alternating in one run (METRIC ui.startup_ratio), and the resident memory of both
@@ -11,6 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QWindow>
 
 #include <chrono>
@@ -18,19 +28,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "scheduler/EventEditor.h"
+#include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerDayView.h"
+#include "shell/MessageService.h"
+#include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "storage/StorageHistory.h"
 #include "support/VirtualTime.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 using namespace pb;
 using namespace pb::bench;
 
 namespace {
+
+// Answers every question with its first button (for an occurrence: "Open this occurrence").
+struct TFirstButton : IMessageService {
+    void ShowMessage(const std::string&, const std::string&, TMessageKind) override {}
+    int Ask(const std::string&, const std::string&, TMessageKind,
+            const std::vector<std::string>&) override {
+        return 0;
+    }
+};
 
 struct TWorld {
     TVirtualTime time{EncodeDateTime(2026, 12, 14, 9)};
@@ -41,9 +67,13 @@ struct TWorld {
     }();
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage{context};
+    // Made after the events are in: the program's history starts with a loaded file.
+    std::optional<TStorageHistory> history;
+    TFirstButton messages;
     std::unique_ptr<TScheduler> scheduler;
     TWorld() {
         TEventMixGenerator(1).Populate(storage);
+        history.emplace(storage);
         scheduler = std::make_unique<TScheduler>(storage, context);
         scheduler->resize(1000, 700);
         scheduler->show();
@@ -70,7 +100,7 @@ TWorld& World() {
     return world;
 }
 
-TRounds gWeekSwitch, gDaySteps;
+TRounds gWeekSwitch, gDaySteps, gEditRoundtrips, gDragSteps;
 
 // One command and the paint that follows it, synchronously.
 template <typename F>
@@ -99,8 +129,88 @@ void BM_DayStepDecember2026(benchmark::State& state) {
     });
 }
 
+// The shown copy with this caption, or nullptr.
+TSchedulerControlEvent* Shown(const std::string& caption) {
+    TSchedulerCachedEventList& events = World().scheduler->Events();
+    for (int i = 0; i < events.Count(); ++i)
+        if (events.Items(i)->Caption() == caption)
+            return events.Items(i);
+    return nullptr;
+}
+
+void BM_EditRoundtrip(benchmark::State& state) {
+    TWorld& w = World();
+    const int monday = EncodeDate(2026, 12, 14);
+    TSchedulerEvent* series = w.storage.CreateEvent();
+    series->SetCaption("Weekly since 2016");
+    series->SetStart(EncodeDateTime(2016, 1, 4, 9));
+    series->SetDuration(1.0 / 24);
+    series->SetEventType(etPattern);
+    TRecurrenceData data = series->RecurrenceInfo().GetData();
+    data.OccurrenceCount = -1;
+    series->RecurrenceInfo().SetData(data);
+    series->Post();
+    w.scheduler->SetMessages(&w.messages);
+    w.scheduler->DialogRunner = [](QDialog& dialog) {
+        auto& editor = dynamic_cast<TfmEventEditor&>(dialog);
+        editor.btnOk->click();
+        return editor.result();
+    };
+    w.scheduler->GoToDate(monday, gcWeek);
+    MeasureRounds(state, ThreadSeconds, gEditRoundtrips, [&] {
+        TSchedulerControlEvent* occurrence = Shown("Weekly since 2016");
+        if (!occurrence) {
+            state.SkipWithError("the occurrence is not shown");
+            return;
+        }
+        CommandAndPaint([&] { w.scheduler->Operations().OpenEvent(*occurrence); });
+    });
+    w.scheduler->DialogRunner = {};
+    w.scheduler->SetMessages(nullptr);
+}
+
+void BM_DragStep(benchmark::State& state) {
+    TWorld& w = World();
+    const int monday = EncodeDate(2026, 12, 14);
+    TSchedulerEvent* dragged = w.storage.CreateEvent();
+    dragged->SetCaption("Dragged");
+    dragged->SetStart(monday + 1 + 10.0 / 24);
+    dragged->SetDuration(1.0 / 24);
+    dragged->Post();
+    w.scheduler->GoToDate(monday, gcWeek);
+    TSchedulerDayView& view = w.scheduler->DayView();
+    view.ScrollToMinute(8 * 60);
+    view.repaint();
+    const auto at = [&](int day, int minute) {
+        const QRect column = view.DayColumnRect(day);
+        return QPoint(column.left() + column.width() / 3, view.YOfMinute(minute) + 2);
+    };
+    auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        QMouseEvent e(type, pos, view.mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    send(QEvent::MouseButtonPress, at(monday + 1, 10 * 60 + 15), Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    MeasureRounds(state, ThreadSeconds, gDragSteps, [&] {
+        // Over the days and hours of the week, where the other events of the week are.
+        const int day = monday + step % 7;
+        const int minute = 8 * 60 + 15 + (step * 37) % (9 * 60);
+        ++step;
+        CommandAndPaint(
+            [&] { send(QEvent::MouseMove, at(day, minute), Qt::NoButton, Qt::LeftButton); });
+    });
+    if (!view.Dragging())
+        state.SkipWithError("the drag did not start");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&view, &escape);
+    send(QEvent::MouseButtonRelease, at(monday + 1, 10 * 60 + 15), Qt::LeftButton, Qt::NoButton);
+}
+
 BENCHMARK(BM_WeekSwitch2026)->UseManualTime()->Iterations(53)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayStepDecember2026)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditRoundtrip)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 double Worst(const std::vector<double>& v) {
     double worst = 0;
@@ -207,6 +317,10 @@ int main(int argc, char** argv) {
         std::printf("METRIC ui.week_switch_ms %.2f\n",
                     std::max(Worst(gWeekSwitch.cpu), Worst(gDaySteps.cpu)) * 1e3);
     }
+    if (!gEditRoundtrips.cpu.empty())
+        std::printf("METRIC ui.edit_roundtrip_ms %.2f\n", Worst(gEditRoundtrips.cpu) * 1e3);
+    if (!gDragSteps.cpu.empty())
+        std::printf("METRIC ui.drag_step_ms %.2f\n", Worst(gDragSteps.cpu) * 1e3);
     World().scheduler.reset();
     CompareStartups();
     return 0;

@@ -20,10 +20,11 @@
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
 #include "platform/QtDateTime.h"
-#include "series/RecurrenceDescription.h"
+#include "scheduler/DialogFormats.h"
 #include "scheduler/EventPainter.h"
 #include "scheduler/RecurrenceDialog.h"
 #include "scheduler/ReminderChoices.h"
+#include "series/RecurrenceDescription.h"
 #include "shell/MessageService.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
@@ -76,11 +77,12 @@ TfmEventEditor::TfmEventEditor(TSchedulerControlEvent& event, const TFormatSetti
     for (QDateEdit* d : {deStart, deFinish}) {
         d->setCalendarPopup(true);
         d->setDateRange(QDate(1900, 1, 1), QDate(3999, 12, 31));
+        UseLocaleFormat(*d);
     }
     teStart = new QTimeEdit;
     teFinish = new QTimeEdit;
-    teStart->setDisplayFormat("HH:mm");
-    teFinish->setDisplayFormat("HH:mm");
+    UseLocaleFormat(*teStart);
+    UseLocaleFormat(*teFinish);
     cbAllDay = new QCheckBox("All day event");
     cbShowTimeAs = new QComboBox;
     for (const char* s : kStateCaptions)

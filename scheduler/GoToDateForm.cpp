@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/QtDateTime.h"
+#include "scheduler/DialogFormats.h"
 
 namespace pb {
 
@@ -33,7 +34,7 @@ TfmGoToDateForm::TfmGoToDateForm(int day, const std::vector<TGoToCalendar>& offe
     deDate = new QDateEdit(ToQDate(day));
     deDate->setCalendarPopup(true);
     deDate->setDateRange(QDate(1900, 1, 1), QDate(3999, 12, 31));
-    deDate->setDisplayFormat("dd.MM.yyyy");
+    UseLocaleFormat(*deDate);
     cbShowIn = new QComboBox;
     for (TGoToCalendar c : offered) {
         cbShowIn->addItem(GoToCalendarCaption(c), static_cast<int>(c));

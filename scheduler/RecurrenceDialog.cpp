@@ -21,8 +21,9 @@
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
 #include "platform/QtDateTime.h"
-#include "series/SchedulerEventRecurrenceInfo.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
+#include "scheduler/DialogFormats.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "shell/MessageService.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
@@ -45,6 +46,7 @@ QDateEdit* DateEdit() {
     auto* edit = new QDateEdit;
     edit->setCalendarPopup(true);
     edit->setDateRange(QDate(1900, 1, 1), QDate(3999, 12, 31));
+    UseLocaleFormat(*edit);
     return edit;
 }
 
@@ -146,7 +148,9 @@ TfmRecurrenceDialog::TfmRecurrenceDialog(TSchedulerControlEvent& event,
     connect(btnCancel, &QPushButton::clicked, this, &TfmRecurrenceDialog::reject);
     connect(btnRemove, &QPushButton::clicked, this, [this] { RemoveRecurrence(); });
 
-    LoadFrom(event_.RecurrenceInfo().GetData());
+    // An event that does not recur yet has only the pattern its record was made with (on the
+    // day it was made): its kind is offered, its days are the event's own.
+    LoadFrom(event_.RecurrenceInfo().GetData(), event_.EventType() == etPattern);
 }
 
 void TfmRecurrenceDialog::BuildPatternPages(const TFormatSettings& format) {
@@ -259,7 +263,7 @@ void TfmRecurrenceDialog::ShowKindPage() {
         pages_->setCurrentIndex(3);
 }
 
-void TfmRecurrenceDialog::LoadFrom(const TRecurrenceData& data) {
+void TfmRecurrenceDialog::LoadFrom(const TRecurrenceData& data, bool ownValues) {
     // Every page starts from the event's start, then the stored pattern's page gets its
     // values.
     const TDateTime start = event_.Start();
@@ -286,46 +290,51 @@ void TfmRecurrenceDialog::LoadFrom(const TRecurrenceData& data) {
     cbYearlyTheMonth->setCurrentIndex(m - 1);
 
     const int interval = std::clamp(data.Interval, 1, kMaxInterval);
-    switch (data.RecurrenceKind) {
-        case rkDaily:
-            rbDaily->setChecked(true);
-            if (data.DayKind == dkWeekday) {
-                rbDailyWeekday->setChecked(true);
-            } else {
-                sbDailyInterval->setValue(interval);
-            }
-            break;
-        case rkWeekly:
-            rbWeekly->setChecked(true);
-            sbWeeklyInterval->setValue(interval);
-            for (int i = 0; i < 7; ++i)
-                cbWeekDays[i]->setChecked((data.WeekDays >> i) & 1);
-            break;
-        case rkMonthly:
-            rbMonthly->setChecked(true);
-            if (data.DayKind == dkDayOfMonth) {
-                sbMonthlyDay->setValue(std::clamp(data.DayIndex, 1, 31));
-                sbMonthlyDayInterval->setValue(interval);
-            } else {
-                rbMonthlyThe->setChecked(true);
-                SetIndexOf(cbMonthlyOrdinal, data.DayIndex, 1);
-                SetIndexOf(cbMonthlyDayKind, data.DayKind, dkDay);
-                sbMonthlyTheInterval->setValue(interval);
-            }
-            break;
-        default:
-            // Kinds above yearly expand as yearly.
-            rbYearly->setChecked(true);
-            if (data.DayKind == dkDayOfMonth) {
-                SetIndexOf(cbYearlyMonth, data.Interval, 1);
-                sbYearlyDay->setValue(std::clamp(data.DayIndex, 1, 31));
-            } else {
-                rbYearlyThe->setChecked(true);
-                SetIndexOf(cbYearlyOrdinal, data.DayIndex, 1);
-                SetIndexOf(cbYearlyDayKind, data.DayKind, dkDay);
-                SetIndexOf(cbYearlyTheMonth, data.Interval, 1);
-            }
-            break;
+    if (!ownValues) {
+        QRadioButton* kinds[] = {rbDaily, rbWeekly, rbMonthly, rbYearly};
+        kinds[std::min<int>(data.RecurrenceKind, rkYearly)]->setChecked(true);
+    } else {
+        switch (data.RecurrenceKind) {
+            case rkDaily:
+                rbDaily->setChecked(true);
+                if (data.DayKind == dkWeekday) {
+                    rbDailyWeekday->setChecked(true);
+                } else {
+                    sbDailyInterval->setValue(interval);
+                }
+                break;
+            case rkWeekly:
+                rbWeekly->setChecked(true);
+                sbWeeklyInterval->setValue(interval);
+                for (int i = 0; i < 7; ++i)
+                    cbWeekDays[i]->setChecked((data.WeekDays >> i) & 1);
+                break;
+            case rkMonthly:
+                rbMonthly->setChecked(true);
+                if (data.DayKind == dkDayOfMonth) {
+                    sbMonthlyDay->setValue(std::clamp(data.DayIndex, 1, 31));
+                    sbMonthlyDayInterval->setValue(interval);
+                } else {
+                    rbMonthlyThe->setChecked(true);
+                    SetIndexOf(cbMonthlyOrdinal, data.DayIndex, 1);
+                    SetIndexOf(cbMonthlyDayKind, data.DayKind, dkDay);
+                    sbMonthlyTheInterval->setValue(interval);
+                }
+                break;
+            default:
+                // Kinds above yearly expand as yearly.
+                rbYearly->setChecked(true);
+                if (data.DayKind == dkDayOfMonth) {
+                    SetIndexOf(cbYearlyMonth, data.Interval, 1);
+                    sbYearlyDay->setValue(std::clamp(data.DayIndex, 1, 31));
+                } else {
+                    rbYearlyThe->setChecked(true);
+                    SetIndexOf(cbYearlyOrdinal, data.DayIndex, 1);
+                    SetIndexOf(cbYearlyDayKind, data.DayKind, dkDay);
+                    SetIndexOf(cbYearlyTheMonth, data.Interval, 1);
+                }
+                break;
+        }
     }
     ShowKindPage();
 
@@ -427,7 +436,8 @@ void TfmRecurrenceDialog::EndAfterChosen() {
         data.OccurrenceCount = 0;
         data.EndDate = DayNumberOf(deEndBy->date()) + event_.Storage().TimeBias();
         TTrialSeries trial(event_, data, DayNumberOf(deStart->date()));
-        TSchedulerOccurrenceCalculator calculator(trial.event.SeriesPattern(), trial.event.Start(), kFarFutureDay);
+        TSchedulerOccurrenceCalculator calculator(trial.event.SeriesPattern(), trial.event.Start(),
+                                                  kFarFutureDay);
         const int count = calculator.CountOccurrencesUntil(DayNumberOf(deEndBy->date()));
         sbOccurrences->setValue(std::clamp(count, 1, kMaxOccurrenceCountInDialog));
     }

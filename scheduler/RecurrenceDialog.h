@@ -66,7 +66,8 @@ public:
 private:
     void BuildPatternPages(const TFormatSettings& format);
     void BuildRange();
-    void LoadFrom(const TRecurrenceData& data);
+    // ownValues off: only the kind is taken; every value comes from the event's start.
+    void LoadFrom(const TRecurrenceData& data, bool ownValues);
     // The pattern the widgets describe, over the given stored one ("unchanged" fields kept).
     TRecurrenceData PatternFromWidgets(const TRecurrenceData& base) const;
     void ShowKindPage();

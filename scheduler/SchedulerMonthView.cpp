@@ -1,5 +1,6 @@
 #include "scheduler/SchedulerMonthView.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -204,8 +205,12 @@ void TSchedulerMonthView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (SelectEventAt(pos, event->modifiers()))
+    if (SelectEventAt(pos, event->modifiers())) {
+        dragPressed_ = true;
+        dragPress_ = pos;
+        dragDay_ = DayAt(pos);
         return;
+    }
     const int day = DayAt(pos);
     if (day == 0)
         return;
@@ -213,15 +218,71 @@ void TSchedulerMonthView::mousePressEvent(QMouseEvent* event) {
     Owner().SetSelection(day, day + 1);
 }
 
-void TSchedulerMonthView::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    if (EventAt(pos)) {
-        OpenOrCreateAt(pos);
-        return;
+void TSchedulerMonthView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragPressed_ && (event->buttons() & Qt::LeftButton))
+        DragTo(event->position().toPoint());
+}
+
+void TSchedulerMonthView::DragTo(const QPoint& pos) {
+    TSchedulerCachedEventList& events = Owner().Events();
+    if (!dragStarted_) {
+        if ((pos - dragPress_).manhattanLength() < QApplication::startDragDistance() ||
+            dragDay_ == 0)
+            return;
+        events.CreateClones();
+        if (events.CloneCount() == 0) {
+            dragPressed_ = false;
+            return;
+        }
+        dragStarted_ = true;
+        dragStarts_.clear();
+        for (int i = 0; i < events.CloneCount(); ++i) {
+            events.Clones(i)->Editing = true;
+            dragStarts_.push_back(events.Clones(i)->Start());
+        }
     }
     const int day = DayAt(pos);
-    if (day != 0)
-        Owner().GoToDate(day, gcDay);
+    if (day == 0)
+        return;
+    for (int i = 0; i < events.CloneCount() && i < static_cast<int>(dragStarts_.size()); ++i)
+        events.Clones(i)->MoveTo(dragStarts_[i] + (day - dragDay_));
+    events.RebuildVisibleList();
+    LayOut();
+    update();
+}
+
+void TSchedulerMonthView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragPressed_)
+        return;
+    dragPressed_ = false;
+    if (!dragStarted_)
+        return;
+    dragStarted_ = false;
+    Owner().Events().ApplyClones(event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+void TSchedulerMonthView::CancelDrag() {
+    const bool started = dragStarted_;
+    dragPressed_ = false;
+    dragStarted_ = false;
+    if (started) {
+        Owner().Events().DeleteClones();
+        LayOut();
+        update();
+    }
+}
+
+void TSchedulerMonthView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (!EventAt(pos)) {
+        const int day = DayAt(pos);
+        if (day == 0)
+            return;
+        // The whole day selected: the new event is an all-day event on it.
+        Owner().Events().ClearSelection();
+        Owner().SetSelection(day, day + 1);
+    }
+    OpenOrCreateAt(pos);
 }
 
 void TSchedulerMonthView::MoveDay(int step) {
@@ -234,6 +295,10 @@ void TSchedulerMonthView::MoveDay(int step) {
 }
 
 void TSchedulerMonthView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && dragPressed_) {
+        CancelDrag();
+        return;
+    }
     if (event->key() == Qt::Key_Delete ||
         (event->key() == Qt::Key_Return && Owner().SelectedEventCount() == 1)) {
         EditingKey(event);

@@ -17,6 +17,9 @@ public:
     // The value has been normalized to the column's type.
     virtual void Set(std::size_t row, const TValue& value) = 0;
     virtual void Resize(std::size_t rows) = 0;
+    // A Null row at the index / the row at the index gone, the rows after it moving.
+    virtual void Insert(std::size_t row) = 0;
+    virtual void Erase(std::size_t row) = 0;
     // Keeps only the rows whose keep flag is set, in order.
     virtual void Compact(const std::vector<std::uint8_t>& keep) = 0;
     virtual void Expose(TSchedulerStorageDataController::TColumnArrays& arrays) = 0;
@@ -54,6 +57,14 @@ public:
     void Resize(std::size_t rows) override {
         values_.resize(rows);
         null_.resize(rows, 1);
+    }
+    void Insert(std::size_t row) override {
+        values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), T{});
+        null_.insert(null_.begin() + static_cast<std::ptrdiff_t>(row), 1);
+    }
+    void Erase(std::size_t row) override {
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(row));
+        null_.erase(null_.begin() + static_cast<std::ptrdiff_t>(row));
     }
     void Compact(const std::vector<std::uint8_t>& keep) override {
         std::size_t out = 0;
@@ -106,6 +117,12 @@ public:
     TValue Get(std::size_t row) const override { return values_[row]; }
     void Set(std::size_t row, const TValue& value) override { values_[row] = value; }
     void Resize(std::size_t rows) override { values_.resize(rows); }
+    void Insert(std::size_t row) override {
+        values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), TValue());
+    }
+    void Erase(std::size_t row) override {
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(row));
+    }
     void Compact(const std::vector<std::uint8_t>& keep) override {
         std::size_t out = 0;
         for (std::size_t i = 0; i < values_.size(); ++i) {
@@ -165,8 +182,7 @@ void TSchedulerStorageDataController::Changed() {
         return;
     }
     changed_ = false;
-    if (OnChanged)
-        OnChanged();
+    Report();
 }
 
 void TSchedulerStorageDataController::EndUpdate() {
@@ -175,8 +191,99 @@ void TSchedulerStorageDataController::EndUpdate() {
     if (--updateLevel_ > 0 || !changed_)
         return;
     changed_ = false;
+    Report();
+}
+
+void TSchedulerStorageDataController::Report() {
+    // The journal closes its batch first: what the owner changes on hearing of it is a batch
+    // of its own.
+    if (journal_)
+        journal_->ChangesReported();
     if (OnChanged)
         OnChanged();
+}
+
+void TSchedulerStorageDataController::RecordsReplaced() {
+    if (journal_)
+        journal_->RecordsReplaced();
+}
+
+void TSchedulerStorageDataController::RecordIdentity(int row, std::int32_t id, bool hasBuffer) {
+    if (!journal_)
+        return;
+    TRecordChange change{TRecordChange::TKind::Identity, row};
+    change.image = {ids_[row], hasBuffer_[row] != 0, {}};
+    change.imageAfter = {id, hasBuffer, {}};
+    Record(std::move(change));
+}
+
+TRecordImage TSchedulerStorageDataController::Image(int row) const {
+    TRecordImage image{ids_[row], hasBuffer_[row] != 0, {}};
+    image.values.reserve(columns_.size());
+    for (const auto& column : columns_)
+        image.values.push_back(column->Get(static_cast<std::size_t>(row)));
+    return image;
+}
+
+void TSchedulerStorageDataController::Record(TRecordChange change) {
+    if (journal_)
+        journal_->Record(std::move(change));
+}
+
+void TSchedulerStorageDataController::InsertRow(int row, const TRecordImage& image) {
+    if (row < 0 || row > RecordCount() || image.values.size() != columns_.size())
+        throw EInvalidDataControllerOperation(kRecordIndexOutOfRange);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        columns_[c]->Insert(static_cast<std::size_t>(row));
+        columns_[c]->Set(static_cast<std::size_t>(row), image.values[c]);
+    }
+    ids_.insert(ids_.begin() + row, image.id);
+    hasBuffer_.insert(hasBuffer_.begin() + row, image.hasBuffer ? 1 : 0);
+    if (image.hasBuffer)
+        TakeId(image.id);
+}
+
+void TSchedulerStorageDataController::EraseRow(int row) {
+    CheckRow(row);
+    for (auto& column : columns_)
+        column->Erase(static_cast<std::size_t>(row));
+    ids_.erase(ids_.begin() + row);
+    hasBuffer_.erase(hasBuffer_.begin() + row);
+    ResetCounterIfEmpty();
+}
+
+void TSchedulerStorageDataController::Replay(const TRecordChange& change, bool forward) {
+    using TKind = TRecordChange::TKind;
+    switch (change.kind) {
+        case TKind::Value:
+            CheckRow(change.row);
+            CheckColumn(change.column);
+            columns_[change.column]->Set(static_cast<std::size_t>(change.row),
+                                         forward ? change.after : change.before);
+            break;
+        case TKind::Insert:
+            if (forward)
+                InsertRow(change.row, change.image);
+            else
+                EraseRow(change.row);
+            break;
+        case TKind::Erase:
+            if (forward)
+                EraseRow(change.row);
+            else
+                InsertRow(change.row, change.image);
+            break;
+        case TKind::Identity: {
+            CheckRow(change.row);
+            const TRecordImage& image = forward ? change.imageAfter : change.image;
+            ids_[change.row] = image.id;
+            hasBuffer_[change.row] = image.hasBuffer ? 1 : 0;
+            if (image.hasBuffer)
+                TakeId(image.id);
+            break;
+        }
+    }
+    Changed();
 }
 
 const TValueType& TSchedulerStorageDataController::ColumnValueType(int column) const {
@@ -187,6 +294,7 @@ const TValueType& TSchedulerStorageDataController::ColumnValueType(int column) c
 int TSchedulerStorageDataController::AddColumn(const TValueType& type) {
     columns_.push_back(MakeColumn(type, ids_.size()));
     types_.push_back(&type);
+    RecordsReplaced();
     Changed();
     return ColumnCount() - 1;
 }
@@ -205,6 +313,7 @@ void TSchedulerStorageDataController::SetColumnValueType(int column, const TValu
     }
     columns_[column] = std::move(converted);
     types_[column] = &type;
+    RecordsReplaced();
     Changed();
 }
 
@@ -212,6 +321,7 @@ void TSchedulerStorageDataController::RemoveColumn(int column) {
     CheckColumn(column);
     columns_.erase(columns_.begin() + column);
     types_.erase(types_.begin() + column);
+    RecordsReplaced();
     Changed();
 }
 
@@ -245,6 +355,11 @@ int TSchedulerStorageDataController::AppendRow(std::int32_t id, bool withBuffer)
         column->Resize(n);
     ids_.push_back(id);
     hasBuffer_.push_back(withBuffer ? 1 : 0);
+    if (journal_) {
+        TRecordChange change{TRecordChange::TKind::Insert, static_cast<int>(n - 1)};
+        change.image = Image(static_cast<int>(n - 1));
+        Record(std::move(change));
+    }
     Changed();
     return static_cast<int>(n - 1);
 }
@@ -292,6 +407,7 @@ void TSchedulerStorageDataController::SetRecordCount(int n) {
         hasBuffer_.resize(target);
         ResetCounterIfEmpty();
     }
+    RecordsReplaced();
     Changed();
 }
 
@@ -303,6 +419,7 @@ void TSchedulerStorageDataController::GrowForLoad(int n) {
         column->Resize(target);
     ids_.resize(target, 0);
     hasBuffer_.resize(target, 1);
+    RecordsReplaced();
     Changed();
 }
 
@@ -317,6 +434,14 @@ void TSchedulerStorageDataController::DeleteRecords(const std::vector<int>& sort
                 "Row indexes to delete must be sorted and unique");
         previous = row;
     }
+    // From the last row up, so that each erased row's index holds when the changes replay
+    // one by one.
+    if (journal_)
+        for (auto it = sortedRows.rbegin(); it != sortedRows.rend(); ++it) {
+            TRecordChange change{TRecordChange::TKind::Erase, *it};
+            change.image = Image(*it);
+            Record(std::move(change));
+        }
     std::vector<std::uint8_t> keep(ids_.size(), 1);
     for (int row : sortedRows)
         keep[row] = 0;
@@ -343,6 +468,7 @@ std::int32_t TSchedulerStorageDataController::RecordId(int row) const {
 
 void TSchedulerStorageDataController::SetRecordId(int row, std::int32_t id) {
     CheckRow(row);
+    RecordIdentity(row, id, true);
     ids_[row] = id;
     hasBuffer_[row] = 1;
     TakeId(id);
@@ -356,8 +482,15 @@ bool TSchedulerStorageDataController::HasValueBuffer(int row) const {
 
 void TSchedulerStorageDataController::ClearValueBuffer(int row) {
     CheckRow(row);
-    for (auto& column : columns_)
-        column->Set(row, TValue());
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (journal_) {
+            TValue before = columns_[c]->Get(row);
+            if (!before.IsNull())
+                Record({TRecordChange::TKind::Value, row, static_cast<int>(c), std::move(before)});
+        }
+        columns_[c]->Set(row, TValue());
+    }
+    RecordIdentity(row, 0, false);
     hasBuffer_[row] = 0;
     ids_[row] = 0;
     Changed();
@@ -390,6 +523,8 @@ void TSchedulerStorageDataController::SwapRecords(TSchedulerStorageDataControlle
     ids_.swap(other.ids_);
     hasBuffer_.swap(other.hasBuffer_);
     std::swap(idCounter_, other.idCounter_);
+    RecordsReplaced();
+    other.RecordsReplaced();
     Changed();
     other.Changed();
 }
@@ -406,9 +541,16 @@ void TSchedulerStorageDataController::SetValue(int row, int column, const TValue
     TValue normalized = types_[column]->Normalize(value);
     if (!hasBuffer_[row]) {
         const std::int32_t id = NewId();
+        RecordIdentity(row, id, true);
         hasBuffer_[row] = 1;
         ids_[row] = id;
         TakeId(id);
+    }
+    if (journal_) {
+        TValue before = columns_[column]->Get(row);
+        // Equal values of different kinds (1 and 1.0 in a variant column) save differently.
+        if (before.Raw().index() != normalized.Raw().index() || !(before == normalized))
+            Record({TRecordChange::TKind::Value, row, column, std::move(before), normalized});
     }
     columns_[column]->Set(row, normalized);
     Changed();

@@ -21,6 +21,11 @@
 // OnChanged: at once outside an update bracket, otherwise when the outermost EndUpdate closes
 // (and only when something changed inside the bracket).
 //
+// Journal. A journal given to the store hears of every change of rows and values as it is
+// made (RecordStoreJournal.h), and of each change report; Replay takes one of those changes
+// back or makes it again. Loads, swaps, SetRecordCount and column changes replace the rows
+// as a whole and tell the journal so.
+//
 // Row indexes out of range raise EInvalidDataControllerOperation("RecordIndex out of range");
 // column indexes out of range raise ERangeError.
 #include <cstdint>
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "common/Value.h"
+#include "storage/RecordStoreJournal.h"
 #include "storage/ValueTypes.h"
 
 namespace pb {
@@ -126,6 +132,12 @@ public:
     TValue GetValue(int row, int column) const;
     void SetValue(int row, int column, const TValue& value);
 
+    // The journal that hears of every change (not owned; nullptr for none).
+    void SetJournal(IRecordStoreJournal* journal) { journal_ = journal; }
+    // Takes a recorded change back (forward false) or makes it again, on rows that are as
+    // they were right after (before) it; reported as any change, not recorded.
+    void Replay(const TRecordChange& change, bool forward);
+
     // Update bracket: nests; change reports wait for the outermost EndUpdate.
     void BeginUpdate() { ++updateLevel_; }
     void EndUpdate();
@@ -139,6 +151,7 @@ private:
     std::int64_t idCounter_ = 1;
     int updateLevel_ = 0;
     bool changed_ = false;
+    IRecordStoreJournal* journal_ = nullptr;
 
     void CheckRow(int row) const;
     void CheckColumn(int column) const;
@@ -147,6 +160,13 @@ private:
     std::int32_t NewId() const;
     int AppendRow(std::int32_t id, bool withBuffer);
     void ResetCounterIfEmpty();
+    void Report();
+    void RecordsReplaced();
+    TRecordImage Image(int row) const;
+    void Record(TRecordChange change);
+    void RecordIdentity(int row, std::int32_t id, bool hasBuffer);
+    void InsertRow(int row, const TRecordImage& image);
+    void EraseRow(int row);
 };
 
 }  // namespace pb

@@ -37,6 +37,8 @@
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
 #include "storage/SchedulerStorage.h"
+#include "storage/StorageHistory.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 
@@ -52,6 +54,7 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 
     ssData = std::make_unique<TStorageWithReminders>(context_);
     ssData->Reminders().DefaultReminder = true;
+    FHistory = std::make_unique<TStorageHistory>(*ssData);
     ssData->OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
         ssDataEventInserted();
     };
@@ -160,6 +163,10 @@ void TfmMain::CreateActions() {
         });
     }
     AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E"));
+    connect(AddAction("aUndo", "&Undo", QKeySequence("Ctrl+Z")), &QAction::triggered, this,
+            [this] { aUndoExecute(); });
+    connect(AddAction("aRedo", "&Redo", QKeySequence("Ctrl+Shift+Z")), &QAction::triggered, this,
+            [this] { aRedoExecute(); });
     connect(AddAction("aNewEvent", "&New Event...", QKeySequence("Ctrl+N")), &QAction::triggered,
             this, [this] { aNewEventExecute(); });
     AddAction("aFind", "&Find...", QKeySequence("Ctrl+F"));
@@ -217,6 +224,9 @@ void TfmMain::CreateMenus() {
     view->addAction(alMain["aEventList"]);
     QMenu* edit = mmMain->addMenu("&Edit");
     edit->setObjectName("miEdit");
+    edit->addAction(alMain["aUndo"]);
+    edit->addAction(alMain["aRedo"]);
+    edit->addSeparator();
     edit->addAction(alMain["aNewEvent"]);
     edit->addSeparator();
     edit->addAction(alMain["aFind"]);
@@ -311,6 +321,28 @@ void TfmMain::ssDataEventChange() {
     FMatchListStale = true;
     if (FAutoSave)
         FAutoSaveTrigger->Changed();
+}
+
+void TfmMain::aUndoExecute() {
+    RunHistoryStep([this] { return FHistory->Undo(); });
+}
+
+void TfmMain::aRedoExecute() {
+    RunHistoryStep([this] { return FHistory->Redo(); });
+}
+
+void TfmMain::RunHistoryStep(const std::function<bool()>& step) {
+    // A drag or an open dialog owns the shown events until it ends.
+    if (scReminder->Events().ClonesPresent())
+        return;
+    try {
+        // The rows change under the storage's notifications: saving and the find list hear
+        // of it here, as of any change.
+        if (step())
+            ssDataEventChange();
+    } catch (const std::exception& e) {
+        ReportError(e);
+    }
 }
 
 void TfmMain::SetHelpContents(std::unique_ptr<THelpContents> help) {

@@ -27,6 +27,7 @@ class TIniFile;
 class TScheduler;
 class TSchedulerEventList;
 class TSchedulerStorage;
+class TStorageHistory;
 class TTimeChangeWatcher;
 class TTrayControl;
 
@@ -49,6 +50,8 @@ public:
     void RefreshChecks();
 
     TSchedulerStorage& Storage() const { return *ssData; }
+    // The changes made through the window, for Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z).
+    TStorageHistory& History() const { return *FHistory; }
     TScheduler& Scheduler() const { return *scReminder; }
     const std::string& FileName() const { return FFileName; }
     bool AutoSave() const { return FAutoSave; }
@@ -113,12 +116,17 @@ private:
     // it as of any change), and export of every event.
     void aImportExecute();
     void aExportExecute();
+    void aUndoExecute();
+    void aRedoExecute();
+    void RunHistoryStep(const std::function<bool()>& step);
 
     std::string AppPath;
     IMessageService& messages_;
     TEngineContext context_;
 
     std::unique_ptr<TStorageWithReminders> ssData;
+    // Declared after the storage, so that it leaves first.
+    std::unique_ptr<TStorageHistory> FHistory;
     TScheduler* scReminder = nullptr;
     std::map<std::string, QAction*> alMain;
     QMenu* miTimeScale = nullptr;

@@ -10,6 +10,7 @@
 #include "shell/qt/FileDialogs.h"
 #include "shell/qt/MainForm.h"
 #include "shell/qt/WindowPlacementQt.h"
+#include "storage/StorageHistory.h"
 
 namespace pb {
 
@@ -42,6 +43,7 @@ void TfmMain::SaveSettings() {
 }
 
 void TfmMain::LoadDataFile() {
+    FHistory->Clear();
     try {
         FData->LoadAtStart(FFileName);
     } catch (const std::exception& e) {
@@ -68,8 +70,11 @@ void TfmMain::aLoadExecute() {
     try {
         // A save of the previous file still due would land after the load.
         FAutoSaveTrigger->Cancel();
-        if (FData->Open(name.toStdString()))
+        if (FData->Open(name.toStdString())) {
             FFileName = FData->FileName();
+            // The steps belong to the events that were replaced.
+            FHistory->Clear();
+        }
     } catch (const std::exception& e) {
         ReportError(e);
     }

@@ -12,16 +12,20 @@
 
 #include "SchedulerFixture.h"
 #include "ScriptedMessages.h"
-#include "series/SchedulerEventRecurrenceInfo.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/EventEditor.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/RecurrenceDialog.h"
 #include "scheduler/SchedulerDayView.h"
-#include "viewcache/SchedulerCachedEventList.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerControlEvent.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb::test {
+
+inline void Key(QWidget& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&w, static_cast<Qt::Key>(key), modifiers);
+}
 
 class EditingTest : public SchedulerTest {
 protected:
@@ -110,15 +114,19 @@ protected:
         return QPoint(column.left() + column.width() / 3 + dx, Day().YOfMinute(minute) + 2);
     }
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers dropModifiers = Qt::NoModifier) {
-        QTest::mousePress(&Day(), Qt::LeftButton, Qt::NoModifier, from);
-        QPoint mid = (from + to) / 2;
-        QMouseEvent move1(QEvent::MouseMove, mid, Day().mapToGlobal(mid), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Day(), &move1);
-        QMouseEvent move2(QEvent::MouseMove, to, Day().mapToGlobal(to), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&Day(), &move2);
-        QTest::mouseRelease(&Day(), Qt::LeftButton, dropModifiers, to);
+        DragOn(Day(), from, to, dropModifiers);
+    }
+    // Press, two moves with the button held, release (unless `release` is off).
+    static void DragOn(QWidget& view, QPoint from, QPoint to,
+                       Qt::KeyboardModifiers dropModifiers = Qt::NoModifier, bool release = true) {
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+        for (QPoint at : {(from + to) / 2, to}) {
+            QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+        }
+        if (release)
+            QTest::mouseRelease(&view, Qt::LeftButton, dropModifiers, to);
     }
 };
 

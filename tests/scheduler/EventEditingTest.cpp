@@ -17,10 +17,6 @@
 namespace pb::test {
 namespace {
 
-void Key(QWidget& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(&w, static_cast<Qt::Key>(key), modifiers);
-}
-
 TEST_F(EditingTest, NewEventStartsFromTheSelectedTimeWithTheReminderDefaults) {
     ShowWeek();
     scheduler->SetSelection(At(monday + 1, 11), At(monday + 1, 12, 30));

@@ -297,6 +297,21 @@ TEST_F(RecurrenceDialogTest, RemoveRecurrenceMakesAnOrdinaryEventOnlyWhenTheEdit
     EXPECT_DOUBLE_EQ(storage.Events(0).Start(), At(monday, 9));
 }
 
+// An event made on one day and moved to another before it recurs: every page of the dialog
+// starts from its start, not from the pattern its record got when it was made.
+TEST_F(RecurrenceDialogTest, AnEventThatDoesNotRecurOffersTheWeekdayAndDateOfItsStart) {
+    TSchedulerEvent* moved = Add("Moved", At(monday, 10), At(monday, 11));
+    moved->SetStart(At(monday + 1 + 14, 10));  // Tuesday 29 December
+    moved->SetFinish(At(monday + 1 + 14, 11));
+    TSchedulerControlEvent copy(*moved);
+    TfmRecurrenceDialog dialog(copy, format, messages);
+    ASSERT_TRUE(dialog.rbWeekly->isChecked());
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(dialog.cbWeekDays[d]->isChecked(), d == dTuesday) << d;
+    EXPECT_EQ(dialog.sbMonthlyDay->value(), 29);
+    EXPECT_EQ(dialog.deStart->date(), QDate(2026, 12, 29));
+}
+
 TEST_F(RecurrenceDialogTest, ADamagedStoredPatternOpensWithoutHarm) {
     single->BeginEditing();
     single->SetEventType(etPattern);

@@ -13,6 +13,7 @@
 #include "shell/WindowPlacement.h"
 #include "shell/qt/FileDialogs.h"
 #include "storage/DataFileChange.h"
+#include "storage/StorageHistory.h"
 #include "tests/shell/qt/ShellFixture.h"
 
 namespace pb::test {
@@ -201,6 +202,40 @@ TEST_F(SettingsAndFilesTest, DeletingASeriesWithItsExceptionsSavesOnce) {
     EXPECT_EQ(fc::CallCount(fc::TFileCall::HardLink), 1);
     EXPECT_EQ(fc::CallCount(fc::TFileCall::Sync), 1);
     EXPECT_TRUE(Captions(DataFile()).empty());
+}
+
+TEST_F(SettingsAndFilesTest, UndoAndRedoAreSavedLikeAnyChangeAndOpeningAFileForgetsThem) {
+    WriteDataFile(DataFile(), {"First"});
+    const std::string other = (dir / "Other.dat").string();
+    WriteDataFile(other, {"A"});
+    Create();
+    QAction* undo = form->Action("aUndo");
+    QAction* redo = form->Action("aRedo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(undo->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(redo->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+    undo->trigger();  // nothing to undo: nothing happens
+    EXPECT_EQ(form->Storage().EventCount(), 1);
+    form->Storage().Events(0).Delete();
+    time.Advance(0);
+    EXPECT_TRUE(Captions(DataFile()).empty());
+    undo->trigger();
+    time.Advance(0);
+    EXPECT_EQ(Captions(DataFile()), std::vector<std::string>{"First"});
+    redo->trigger();
+    time.Advance(0);
+    EXPECT_TRUE(Captions(DataFile()).empty());
+    undo->trigger();
+    time.Advance(0);
+    AddEvent("Second");
+    Answer(other);
+    form->Action("aLoad")->trigger();
+    ASSERT_EQ(form->FileName(), other);
+    EXPECT_FALSE(form->History().CanUndo());
+    undo->trigger();
+    EXPECT_EQ(form->Storage().EventCount(), 1);
+    EXPECT_TRUE(messages.boxes.empty());
 }
 
 TEST_F(SettingsAndFilesTest, OpenAMissingFileChangesNothing) {

@@ -1,0 +1,129 @@
+// The record store's journal: every change of rows replays back to the rows before it and
+// forward to the rows after it, positions, IDs, empty rows and value kinds included.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "storage/SchedulerStorageDataController.h"
+
+using namespace pb;
+
+namespace {
+
+struct TBatches : IRecordStoreJournal {
+    std::vector<std::vector<TRecordChange>> batches;
+    std::vector<TRecordChange> open;
+    int replaced = 0;
+    void Record(TRecordChange change) override { open.push_back(std::move(change)); }
+    void ChangesReported() override {
+        if (!open.empty())
+            batches.push_back(std::move(open));
+        open.clear();
+    }
+    void RecordsReplaced() override { ++replaced; }
+};
+
+struct RecordStoreJournalTest : ::testing::Test {
+    TSchedulerStorageDataController dc;
+    TBatches journal;
+    void SetUp() override {
+        dc.AddColumn(TStringValueType::Instance());
+        dc.AddColumn(TIntegerValueType::Instance());
+        dc.AddColumn(TVariantValueType::Instance());
+        for (int i = 0; i < 4; ++i) {
+            const int row = dc.AppendRecord();
+            dc.SetValue(row, 0, TValue("row " + std::to_string(i)));
+            dc.SetValue(row, 2, TValue(i));
+        }
+        dc.AppendEmptyRecord();
+        dc.SetJournal(&journal);
+    }
+    std::vector<TRecordImage> Rows() const {
+        std::vector<TRecordImage> rows;
+        for (int r = 0; r < dc.RecordCount(); ++r) {
+            TRecordImage image{dc.RecordId(r), dc.HasValueBuffer(r), {}};
+            for (int c = 0; c < dc.ColumnCount(); ++c) {
+                const TValue value = dc.GetValue(r, c);
+                // The kind of a value decides its bytes in a saved file.
+                image.values.push_back(TValue(static_cast<int>(value.Raw().index())));
+                image.values.push_back(value);
+            }
+            rows.push_back(std::move(image));
+        }
+        return rows;
+    }
+};
+
+TEST_F(RecordStoreJournalTest, EveryChangeReplaysBackAndForward) {
+    const struct {
+        const char* name;
+        std::function<void(TSchedulerStorageDataController&)> change;
+    } cases[] = {
+        {"append with values",
+         [](auto& dc) {
+             const int row = dc.AppendRecord();
+             dc.SetValue(row, 0, TValue("new"));
+         }},
+        {"delete rows in the middle",
+         [](auto& dc) {
+             dc.DeleteRecords({0, 2});
+         }},
+        {"delete every row",
+         [](auto& dc) {
+             dc.DeleteRecords({0, 1, 2, 3, 4});
+         }},
+        {"value of an empty row", [](auto& dc) { dc.SetValue(4, 1, TValue(7)); }},
+        {"values to Null and to another kind",
+         [](auto& dc) {
+             dc.SetValue(1, 0, TValue());
+             dc.SetValue(1, 2, TValue(2.0));
+         }},
+        {"row emptied", [](auto& dc) { dc.ClearValueBuffer(3); }},
+        {"ID changed", [](auto& dc) { dc.SetRecordId(2, 40); }},
+        {"delete, then append and write",
+         [](auto& dc) {
+             dc.DeleteRecords({1});
+             dc.SetValue(dc.AppendRecord(), 1, TValue(5));
+             dc.SetValue(0, 0, TValue("first"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.batches.clear();
+        const auto before = Rows();
+        dc.BeginUpdate();
+        c.change(dc);
+        dc.EndUpdate();
+        const auto after = Rows();
+        ASSERT_NE(before, after);
+        ASSERT_EQ(journal.batches.size(), 1u) << "one batch per update";
+        const auto& batch = journal.batches[0];
+        for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+            dc.Replay(*it, false);
+        EXPECT_EQ(Rows(), before);
+        for (const TRecordChange& change : batch)
+            dc.Replay(change, true);
+        EXPECT_EQ(Rows(), after);
+        for (auto it = batch.rbegin(); it != batch.rend(); ++it)
+            dc.Replay(*it, false);
+        ASSERT_EQ(Rows(), before);
+        EXPECT_EQ(journal.batches.size(), 1u) << "replays are not recorded";
+    }
+    EXPECT_EQ(journal.replaced, 0);
+}
+
+TEST_F(RecordStoreJournalTest, WritingTheSameValueRecordsNothingAndWholeTableChangesSaySo) {
+    dc.SetValue(0, 0, TValue("row 0"));
+    dc.SetValue(0, 2, TValue(0));
+    EXPECT_TRUE(journal.batches.empty());
+    dc.SetRecordCount(2);
+    EXPECT_EQ(journal.replaced, 1);
+    TSchedulerStorageDataController other;
+    other.AddColumn(TStringValueType::Instance());
+    other.AddColumn(TIntegerValueType::Instance());
+    other.AddColumn(TVariantValueType::Instance());
+    dc.SwapRecords(other);
+    EXPECT_EQ(journal.replaced, 2);
+}
+
+}  // namespace
