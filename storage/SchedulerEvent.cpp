@@ -42,6 +42,8 @@ TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage, int recordIndex)
 }
 
 TSchedulerEvent::~TSchedulerEvent() {
+    if (editLevel_ > 0)
+        --storage_->editingEvents_;
     if (freeingByList_ || isControlEvent_)
         return;
     DetachFromChains();
@@ -386,6 +388,7 @@ void TSchedulerEvent::BeginEditing() {
         editBuffer_.reserve(count);
         for (int i = 0; i < count; ++i)
             editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+        ++storage_->editingEvents_;
     }
     ++editLevel_;
 }
@@ -396,8 +399,10 @@ void TSchedulerEvent::EndEditing() {
     struct TCloser {
         TSchedulerEvent& e;
         ~TCloser() {
-            if (--e.editLevel_ == 0)
+            if (--e.editLevel_ == 0) {
                 std::vector<TValue>().swap(e.editBuffer_);
+                --e.storage_->editingEvents_;
+            }
         }
     } closer{*this};
     // A new event is committed only by Post; an event vetoed on insertion has no row.
@@ -462,6 +467,9 @@ void TSchedulerEvent::Cancel() {
         return;
     editLevel_ = 0;
     std::vector<TValue>().swap(editBuffer_);
+    // The setters keep the cached times and options of the edit: they go with it.
+    cacheValid_ = false;
+    --storage_->editingEvents_;
     storage_->EventCancelled(*this);
 }
 

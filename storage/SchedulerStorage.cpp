@@ -30,7 +30,10 @@ TSchedulerStorage::TSchedulerStorage(const TEngineContext& context) : context_(c
     locked_ = true;
     internalFields_ = std::make_unique<TSchedulerStorageFields>(*this);
     customFields_ = std::make_unique<TSchedulerStorageFields>(*this);
-    dataController_.OnChanged = [this] { FullRefresh(); };
+    dataController_.OnChanged = [this] {
+        ++eventsVersion_;
+        FullRefresh();
+    };
     for (int i = 0; i < kInternalFieldCount; ++i)
         internalFields_->Add(EventFieldName(i), EventFieldValueType(i));
     locked_ = false;
@@ -52,6 +55,7 @@ TSchedulerStorage::~TSchedulerStorage() {
 }
 
 void TSchedulerStorage::FreeAllEvents() {
+    ++eventsVersion_;
     std::vector<TSchedulerEvent*> events;
     events.swap(events_);
     listMatchesRows_ = false;
@@ -158,6 +162,7 @@ void TSchedulerStorage::UnlinkEvent(TSchedulerEvent& event) {
         position = static_cast<int>(it - events_.begin());
     }
     events_.erase(events_.begin() + position);
+    ++eventsVersion_;
     idIndexValid_ = false;
     listMatchesRows_ = false;
     RenumberEvents(position);
@@ -238,6 +243,7 @@ void TSchedulerStorage::FullRefresh() {
 }
 
 void TSchedulerStorage::RebuildEvents() {
+    ++eventsVersion_;
     if (rebuildListener_)
         rebuildListener_->EventsRebuilding();
     if (updateLevel_ > 0)
@@ -444,6 +450,7 @@ void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
         throw EInvalidDataControllerOperation(kNoRecordIdLeft);
     pending_.erase(std::find(pending_.begin(), pending_.end(), &event));
     events_.push_back(&event);
+    ++eventsVersion_;
     listMatchesRows_ = false;
     event.listIndex_ = EventCount() - 1;
     if (RaiseNotification(OnEventInserted, event))
@@ -534,6 +541,7 @@ TValue TSchedulerStorage::GetValue(int recordIndex, int field) const {
 void TSchedulerStorage::SetValue(int recordIndex, int field, const TValue& value) {
     if (recordIndex < 0)
         return;
+    ++eventsVersion_;
     dataController_.SetValue(recordIndex, field, value);
 }
 
@@ -567,6 +575,7 @@ void TSchedulerStorage::SetStoreUsingGlobalTime(bool on, double timeZoneOffsetDa
     storeUsingGlobalTime_ = on;
     timeBias_ = on ? timeZoneOffsetDays : 0.0;
     ++cacheStamp_;
+    ++eventsVersion_;
     SendStorageChanged();
 }
 
