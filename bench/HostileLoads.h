@@ -1,7 +1,9 @@
 #pragma once
 // The peak memory of loading hostile data files, each in a child process of its own: the
 // corpus's files and the hostile counts of the reader's limits. Reported as the worst ratio
-// of peak to the bound a load keeps (64 bytes per file byte, 1 KB per row, 16 MB).
+// of peak to the bound a load keeps (64 bytes per file byte, 1 KB per row, 16 MB), and the
+// worst processor time of a load per MB of file (loads of files under 64 KB, where the start
+// of a process outweighs the file, are left out of the latter).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +32,8 @@ namespace pb::bench {
 struct THostileLoadsResult {
     double worstRatio = 0;
     std::string worstCase;
+    double worstSecondsPerMB = 0;
+    std::string slowestCase;
     int cases = 0;
 };
 
@@ -83,6 +87,13 @@ inline std::vector<TCase> GeneratedCases() {
     return cases;
 }
 
+inline double ProcessCpuSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 inline long ResidentKilobytes() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
@@ -90,8 +101,8 @@ inline long ResidentKilobytes() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The child loads the bytes into a storage and writes its peak growth in kilobytes and the
-// rows it read to the pipe.
+// The child loads the bytes into a storage and writes its peak growth in kilobytes, the rows
+// it read and the processor time of the load in microseconds to the pipe.
 inline void LoadInChild(const Bytes& bytes, int fd) {
     TVirtualTime time{46000.0};
     TFormatSettings format;
@@ -99,6 +110,7 @@ inline void LoadInChild(const Bytes& bytes, int fd) {
     TSchedulerStorage storage(context);
     TMemoryStream stream(bytes);
     const long before = ResidentKilobytes();
+    const double cpuBefore = ProcessCpuSeconds();
     long long rows = 0;
     try {
         storage.LoadFromStream(stream);
@@ -108,13 +120,14 @@ inline void LoadInChild(const Bytes& bytes, int fd) {
     }
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    long long report[2] = {usage.ru_maxrss - before, rows};
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    long long report[3] = {usage.ru_maxrss - before, rows, static_cast<long long>(cpu * 1e6)};
     if (::write(fd, report, sizeof report) != static_cast<ssize_t>(sizeof report))
         ::_exit(2);
     ::_exit(0);
 }
 
-inline bool Measure(const TCase& c, double& ratio) {
+inline bool Measure(const TCase& c, double& ratio, double& secondsPerMB) {
     int fds[2];
     if (::pipe(fds) != 0)
         return false;
@@ -124,7 +137,7 @@ inline bool Measure(const TCase& c, double& ratio) {
         LoadInChild(c.bytes, fds[1]);
     }
     ::close(fds[1]);
-    long long report[2] = {0, 0};
+    long long report[3] = {0, 0, 0};
     const bool got = ::read(fds[0], report, sizeof report) == static_cast<ssize_t>(sizeof report);
     ::close(fds[0]);
     int status = 0;
@@ -135,6 +148,8 @@ inline bool Measure(const TCase& c, double& ratio) {
     const double bound = 64.0 * static_cast<double>(c.bytes.size()) +
                          1024.0 * static_cast<double>(report[1]) + 16.0 * 1024 * 1024;
     ratio = static_cast<double>(report[0]) * 1024.0 / bound;
+    secondsPerMB =
+        static_cast<double>(report[2]) * 1e-6 / (static_cast<double>(c.bytes.size()) / 1e6);
     return true;
 }
 
@@ -154,18 +169,22 @@ inline THostileLoadsResult MeasureHostileLoads(const std::string& corpusDir) {
     }
     THostileLoadsResult result;
     auto run = [&](const TCase& c, bool show) {
-        double ratio = 0;
-        if (!Measure(c, ratio)) {
+        double ratio = 0, secondsPerMB = 0;
+        if (!Measure(c, ratio, secondsPerMB)) {
             std::printf("hostile load %-42s could not be measured\n", c.name.c_str());
             return;
         }
         if (show)
-            std::printf("hostile load %-42s %10zu bytes  peak/bound %.3f\n", c.name.c_str(),
-                        c.bytes.size(), ratio);
+            std::printf("hostile load %-42s %10zu bytes  peak/bound %.3f  %.2f s/MB\n",
+                        c.name.c_str(), c.bytes.size(), ratio, secondsPerMB);
         ++result.cases;
         if (ratio > result.worstRatio) {
             result.worstRatio = ratio;
             result.worstCase = c.name;
+        }
+        if (c.bytes.size() >= 64 * 1024 && secondsPerMB > result.worstSecondsPerMB) {
+            result.worstSecondsPerMB = secondsPerMB;
+            result.slowestCase = c.name;
         }
     };
     for (const TCase& c : cases)

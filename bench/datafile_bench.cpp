@@ -329,6 +329,8 @@ int main(int argc, char** argv) {
     PrintRatio("datafile.save_ratio", "save_file", "read_saved");
     std::printf("hostile loads: %d, worst: %s\n", hostile.cases, hostile.worstCase.c_str());
     std::printf("METRIC datafile.hostile_peak_ratio %.3f\n", hostile.worstRatio);
+    std::printf("slowest hostile load per MB: %s\n", hostile.slowestCase.c_str());
+    std::printf("METRIC datafile.hostile_load_s_per_mb %.2f\n", hostile.worstSecondsPerMB);
     gFixture.reset();
     return 0;
 }

@@ -57,9 +57,15 @@ void TSchedulerFilteredEventList::Init(TSchedulerStorage& storage, TDateTime sta
     storage_ = &storage;
 }
 
-TSchedulerControlEvent* TSchedulerFilteredEventList::CreateCopy(TSchedulerEvent& event) {
-    auto* copy = new TSchedulerControlEvent(event);
-    copy->SetTimeBias(event.TimeBias());
+double TSchedulerFilteredEventList::CopyTimeBias(const TSchedulerEvent& event) const {
+    return event.TimeBias();
+}
+
+TSchedulerControlEvent* TSchedulerFilteredEventList::CreateCopy(TSchedulerEvent& event,
+                                                                const TSharedEventValues& values) {
+    auto* copy =
+        values ? new TSchedulerControlEvent(event, values) : new TSchedulerControlEvent(event);
+    copy->SetTimeBias(CopyTimeBias(event));
     return copy;
 }
 
@@ -152,7 +158,9 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
                PassOver(start, finish)) {
         return;
     }
-    TSchedulerControlEvent* copy = CreateCopy(pattern);
+    if (!patternValues_ && !(storage_ ? *storage_ : pattern.Storage()).OnFilterEvent())
+        patternValues_ = TSchedulerControlEvent::ReadValues(pattern);
+    TSchedulerControlEvent* copy = CreateCopy(pattern, patternValues_);
     // Written so that, with the copy's own time bias, the times read back as calculated.
     const double bias = copy->TimeBias();
     if (pattern.RecordIndex() >= 0)
@@ -196,6 +204,7 @@ void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TVal
         }
     }
 
+    patternValues_.reset();
     TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), periodStart_, periodFinish_);
     const TOccurrencePattern& p = calc.Pattern();
     const TRecurrenceRule& rule = calc.Rule();

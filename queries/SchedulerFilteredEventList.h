@@ -15,10 +15,10 @@
 #include "common/DateTime.h"
 #include "common/Value.h"
 #include "queries/SchedulerEventList.h"
+#include "storage/SchedulerControlEvent.h"
 
 namespace pb {
 
-class TSchedulerControlEvent;
 class TSchedulerOccurrenceCalculator;
 class TSchedulerStorage;
 
@@ -39,9 +39,12 @@ public:
     // The same for a stored event (never a copy) whose type the caller has already read from
     // its row, which saves a second read per event in a full scan.
     void AddStoredEvent(TSchedulerEvent& event, std::int32_t type, const TValue& resource);
-    // A run-time copy of the event with the event's time bias. Owned by the caller until
-    // added.
-    virtual TSchedulerControlEvent* CreateCopy(TSchedulerEvent& event);
+    // A run-time copy of the event with the time bias CopyTimeBias gives it; made from the
+    // event's values as already read when they are given. Owned by the caller until added.
+    TSchedulerControlEvent* CreateCopy(TSchedulerEvent& event,
+                                       const TSharedEventValues& values = nullptr);
+    // The time bias of the copies: the event's own.
+    virtual double CopyTimeBias(const TSchedulerEvent& event) const;
     // Runs once after each fill.
     virtual void AfterFill() {}
     // Outside reminder mode, whether an event or occurrence from start to finish (as its copy
@@ -61,6 +64,9 @@ public:
     // The reminder engine's present time, which splits past from today in reminder mode.
     TDateTime Now() const { return now_; }
     void SetNow(TDateTime now) { now_ = now; }
+    // Whether a period query may take the events of the period from the storage's period
+    // index instead of offering every stored event; the result is the same either way.
+    bool UsePeriodIndex = true;
 
 protected:
     // The copies are owned: they are freed whatever the flag says.
@@ -92,6 +98,10 @@ private:
     // Exceptions of the series being expanded: (occurrence index, exception), ascending, only
     // the one stored last for each index. Kept between series to save allocations.
     std::vector<std::pair<std::int64_t, TSchedulerEvent*>> exceptions_;
+    // The values of the pattern being expanded, read at its first listed occurrence and
+    // shared by the copies of all its occurrences (not while a filter handler could change
+    // the pattern between two of them).
+    TSharedEventValues patternValues_;
 };
 
 // True when the event belongs to the resource: its ResourceID equals it, or holds several

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "queries/SchedulerFilteredEventList.h"
+#include "queries/SchedulerPeriodIndex.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -11,13 +12,15 @@ namespace pb {
 
 namespace {
 
-// Offers every stored event to the list, in storage order. The event types are read
-// straight from the rows' column where that is safe (an event that is not editing reads its
-// row): exceptions, which a list never takes on their own, are then skipped without a call,
-// and the list is given the type of the others.
+// Offers the stored events at the given positions of the storage's list (every event when
+// `positions` is null), in storage order. The event types are read straight from the rows'
+// column where that is safe (an event that is not editing reads its row): exceptions, which a
+// list never takes on their own, are then skipped without a call, and the list is given the
+// type of the others.
 template <typename TSkip>
 void OfferEvents(TSchedulerStorage& storage, const std::vector<TSchedulerEvent*>& events,
-                 TSchedulerFilteredEventList& list, const TValue& resource, TSkip skip) {
+                 const std::vector<int>* positions, TSchedulerFilteredEventList& list,
+                 const TValue& resource, TSkip skip) {
     const TSchedulerStorageDataController& store = storage.DataController();
     const std::int32_t* types = nullptr;
     const std::uint8_t* nulls = nullptr;
@@ -27,7 +30,11 @@ void OfferEvents(TSchedulerStorage& storage, const std::vector<TSchedulerEvent*>
     // A filter handler runs code of the owner's, which may even change the storage: then
     // the rows are looked at afresh for every event, and the events are taken by index.
     const bool reread = static_cast<bool>(storage.OnFilterEvent());
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::size_t count = positions ? positions->size() : events.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t i = positions ? static_cast<std::size_t>((*positions)[n]) : n;
+        if (i >= events.size())
+            break;
         TSchedulerEvent& event = *events[i];
         if (skip(event))
             continue;
@@ -64,9 +71,19 @@ bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime s
     const int finishDay = DayNumber(finish);
     const int toDay = finishDay < 2147483647 ? finishDay + 1 : finishDay;
     const bool useRange = UseActualTimeRange;
-    OfferEvents(*this, events_, list, resource, [&](TSchedulerEvent& event) {
+    auto outsideRange = [&](TSchedulerEvent& event) {
         return useRange && !event.IntersectsDays(fromDay, toDay);
-    });
+    };
+    // Only the candidates of the period index when there is one: the events it leaves out
+    // are exactly those that the list would pass over. The list's period, which may be
+    // wider than the one asked for, decides.
+    std::vector<int> positions;
+    TSchedulerPeriodIndex* index =
+        list.UsePeriodIndex ? TSchedulerPeriodIndex::For(*this) : nullptr;
+    if (index && index->Candidates(list.PeriodStart(), list.PeriodFinish(), positions))
+        OfferEvents(*this, events_, &positions, list, resource, outsideRange);
+    else
+        OfferEvents(*this, events_, nullptr, list, resource, outsideRange);
     list.AfterFill();
     return list.Count() > 0;
 }
@@ -83,7 +100,7 @@ bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDa
     list.SetReminderMode(true);
     // The present that tells the past from today.
     list.SetNow(now);
-    OfferEvents(*this, events_, list, TValue(), [](TSchedulerEvent&) { return false; });
+    OfferEvents(*this, events_, nullptr, list, TValue(), [](TSchedulerEvent&) { return false; });
     list.AfterFill();
     return list.Count() > 0;
 }

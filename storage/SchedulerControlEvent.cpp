@@ -1,5 +1,8 @@
 #include "storage/SchedulerControlEvent.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/Errors.h"
 #include "storage/SchedulerStorage.h"
 
@@ -8,18 +11,34 @@ namespace pb {
 TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerStorage& storage)
     : TSchedulerEvent(storage), timeBias_(storage.TimeBias()) {
     isControlEvent_ = true;
-    values_.resize(storage.FieldCount());
     InitDefaults();
 }
 
+TSharedEventValues TSchedulerControlEvent::ReadValues(const TSchedulerEvent& source) {
+    // Null fields at the end (the actual day range, mostly) take no room: they read Null.
+    std::vector<TValue> read;
+    const int count = source.Storage().FieldCount();
+    read.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        read.push_back(source.GetValue(i));
+    std::size_t used = read.size();
+    while (used > 0 && read[used - 1].IsNull())
+        --used;
+    auto values = std::make_shared<std::vector<TValue>>();
+    values->reserve(used);
+    std::move(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(used),
+              std::back_inserter(*values));
+    return values;
+}
+
+// Every value comes from the source, so the defaults a new event starts with would all be
+// overwritten: they are not computed (the lists make thousands of such copies).
 TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source)
-    : TSchedulerEvent(source.Storage()), timeBias_(source.TimeBias()) {
+    : TSchedulerControlEvent(source, ReadValues(source)) {}
+
+TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source, TSharedEventValues values)
+    : TSchedulerEvent(source.Storage()), timeBias_(source.TimeBias()), read_(std::move(values)) {
     isControlEvent_ = true;
-    values_.resize(storage_->FieldCount());
-    // Every value comes from the source, so the defaults a new event starts with would all
-    // be overwritten: they are not computed (the lists make thousands of such copies).
-    for (int i = 0; i < static_cast<int>(values_.size()); ++i)
-        values_[i] = source.GetValue(i);
     recordIndex_ = source.RecordIndex();
     chainNext_ = source.NextException();
     auto* sourceCopy = dynamic_cast<TSchedulerControlEvent*>(&source);
@@ -39,8 +58,15 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source)
 
 TValue TSchedulerControlEvent::GetValue(int field) const {
     CheckField(field);
-    if (static_cast<std::size_t>(field) < values_.size() && !values_[field].IsNull())
-        return values_[field];
+    const TValue* value = nullptr;
+    auto set = std::lower_bound(set_.begin(), set_.end(), field,
+                                [](const auto& entry, int f) { return entry.first < f; });
+    if (set != set_.end() && set->first == field)
+        value = &set->second;
+    else if (read_ && static_cast<std::size_t>(field) < read_->size())
+        value = &(*read_)[static_cast<std::size_t>(field)];
+    if (value && !value->IsNull())
+        return *value;
     if (patternLink_ && IsPatternSharedField(field))
         return patternLink_->GetValue(field);
     return TValue();
@@ -49,9 +75,12 @@ TValue TSchedulerControlEvent::GetValue(int field) const {
 void TSchedulerControlEvent::SetValue(int field, const TValue& value) {
     CheckField(field);
     modified_ = true;
-    if (static_cast<std::size_t>(field) >= values_.size())
-        values_.resize(field + 1);
-    values_[field] = value;
+    auto set = std::lower_bound(set_.begin(), set_.end(), field,
+                                [](const auto& entry, int f) { return entry.first < f; });
+    if (set != set_.end() && set->first == field)
+        set->second = value;
+    else
+        set_.emplace(set, field, value);
 }
 
 TValue TSchedulerControlEvent::ID() const {

@@ -3,11 +3,17 @@
 // pattern) that holds its own values. Event lists, the views and the reminder engine work
 // on such copies; nothing written to a copy reaches the storage until the copy's changes
 // are applied. A Null value of a pattern-shared field reads the pattern's value.
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "storage/SchedulerEvent.h"
 
 namespace pb {
+
+// The values of an event as read once, shared by the copies made from that reading (the
+// occurrences of one series in one list share their pattern's).
+using TSharedEventValues = std::shared_ptr<const std::vector<TValue>>;
 
 class TSchedulerControlEvent : public TSchedulerEvent {
 public:
@@ -18,6 +24,11 @@ public:
     explicit TSchedulerControlEvent(TSchedulerEvent& source);
     explicit TSchedulerControlEvent(TSchedulerControlEvent& source)
         : TSchedulerControlEvent(static_cast<TSchedulerEvent&>(source)) {}
+    // The same with the source's values already read (ReadValues of the source, unchanged
+    // since).
+    TSchedulerControlEvent(TSchedulerEvent& source, TSharedEventValues values);
+    // Every value of the event, as a copy of it would read them.
+    static TSharedEventValues ReadValues(const TSchedulerEvent& source);
 
     TSchedulerEvent* Source() const { return source_; }
     bool SourceIsCopy() const { return sourceIsCopy_; }
@@ -57,7 +68,10 @@ private:
     bool sourceIsCopy_ = false;
     TSchedulerEvent* source_ = nullptr;
     double timeBias_;
-    std::vector<TValue> values_;
+    // The values read from the source, and those set on the copy since (by field,
+    // ascending), which take their place.
+    TSharedEventValues read_;
+    std::vector<std::pair<int, TValue>> set_;
 };
 
 }  // namespace pb

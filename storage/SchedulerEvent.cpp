@@ -32,6 +32,8 @@ TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage, int recordIndex)
 }
 
 TSchedulerEvent::~TSchedulerEvent() {
+    if (editLevel_ > 0)
+        --storage_->editingEvents_;
     if (freeingByList_ || isControlEvent_)
         return;
     DetachFromChains();

@@ -17,6 +17,7 @@ void TSchedulerEvent::BeginEditing() {
         editBuffer_.reserve(count);
         for (int i = 0; i < count; ++i)
             editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+        ++storage_->editingEvents_;
     }
     ++editLevel_;
 }
@@ -25,8 +26,10 @@ void TSchedulerEvent::EndEditing() {
     if (editLevel_ <= 0)
         return;
     const TScopeExit closer([this] {
-        if (--editLevel_ == 0)
+        if (--editLevel_ == 0) {
             std::vector<TValue>().swap(editBuffer_);
+            --storage_->editingEvents_;
+        }
     });
     // A new event is committed only by Post; an event vetoed on insertion has no row.
     if (editLevel_ == 1 && modified_ && recordIndex_ != -1)
@@ -86,6 +89,9 @@ void TSchedulerEvent::Cancel() {
         return;
     editLevel_ = 0;
     std::vector<TValue>().swap(editBuffer_);
+    // The setters keep the cached times and options of the edit: they go with it.
+    cacheValid_ = false;
+    --storage_->editingEvents_;
     storage_->EventCancelled(*this);
 }
 

@@ -18,7 +18,10 @@ TSchedulerStorage::TSchedulerStorage(const TEngineContext& context) : context_(c
     locked_ = true;
     internalFields_ = std::make_unique<TSchedulerStorageFields>(*this);
     customFields_ = std::make_unique<TSchedulerStorageFields>(*this);
-    dataController_.OnChanged = [this] { FullRefresh(); };
+    dataController_.OnChanged = [this] {
+        ++eventsVersion_;
+        FullRefresh();
+    };
     for (int i = 0; i < kInternalFieldCount; ++i)
         internalFields_->Add(EventFieldName(i), EventFieldValueType(i));
     locked_ = false;
@@ -40,6 +43,7 @@ TSchedulerStorage::~TSchedulerStorage() {
 }
 
 void TSchedulerStorage::FreeAllEvents() {
+    ++eventsVersion_;
     std::vector<TSchedulerEvent*> events;
     events.swap(events_);
     listMatchesRows_ = false;
@@ -145,6 +149,7 @@ void TSchedulerStorage::UnlinkEvent(TSchedulerEvent& event) {
         position = static_cast<int>(it - events_.begin());
     }
     events_.erase(events_.begin() + position);
+    ++eventsVersion_;
     idIndexValid_ = false;
     listMatchesRows_ = false;
     RenumberEvents(position);
@@ -221,6 +226,7 @@ TValue TSchedulerStorage::GetValue(int recordIndex, int field) const {
 void TSchedulerStorage::SetValue(int recordIndex, int field, const TValue& value) {
     if (recordIndex < 0)
         return;
+    ++eventsVersion_;
     dataController_.SetValue(recordIndex, field, value);
 }
 
@@ -254,6 +260,7 @@ void TSchedulerStorage::SetStoreUsingGlobalTime(bool on, double timeZoneOffsetDa
     storeUsingGlobalTime_ = on;
     timeBias_ = on ? timeZoneOffsetDays : 0.0;
     ++cacheStamp_;
+    ++eventsVersion_;
     SendStorageChanged();
 }
 

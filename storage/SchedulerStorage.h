@@ -24,6 +24,7 @@
 #include "common/Value.h"
 #include "storage/SchedulerStorageDataController.h"
 #include "storage/SchedulerStorageField.h"
+#include "storage/SchedulerStorageQueryCache.h"
 #include "storage/SchedulerStorageRebuildListener.h"
 
 namespace pb {
@@ -93,6 +94,17 @@ public:
     // True when the list is not empty.
     bool GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until);
     bool GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until, TDateTime now);
+    // What the queries keep between calls (an index of the events by their times); owned
+    // here, made and read by the queries alone. Whatever it holds is checked against
+    // EventsVersion before use.
+    std::unique_ptr<TSchedulerStorageQueryCache>& QueryCache() { return queryCache_; }
+    // Moves on whenever the event list, a row's value or the time bias may have changed: a
+    // value derived from the events and their times stays right while this is unchanged,
+    // the storage is neither updating nor locked, and no event is being edited.
+    std::uint64_t EventsVersion() const { return eventsVersion_; }
+    // Events (stored or new) inside an editing bracket: they read their edit buffers, not
+    // their rows.
+    int EditingEventCount() const { return editingEvents_; }
 
     // --- Data file (defined with the data file reader and writer) ----------------------------
     // Writes the record store at the stream's position.
@@ -232,6 +244,9 @@ private:
     };
     std::vector<TSchedulerEvent*> linked_;
     std::vector<TLinkInput> linkInputs_;
+    std::unique_ptr<TSchedulerStorageQueryCache> queryCache_;
+    std::uint64_t eventsVersion_ = 0;
+    int editingEvents_ = 0;
 };
 
 }  // namespace pb

@@ -1,10 +1,12 @@
 #include "storage/SchedulerStorageDataController.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
 #include "common/Errors.h"
+#include "platform/os/MemoryAdvice.h"
 
 namespace pb {
 
@@ -27,6 +29,21 @@ public:
 };
 
 namespace {
+
+// Grows or shrinks an array to `rows` entries, growing geometrically as a vector does. A
+// grown array moves into a block that the system was told to expect filled in one pass, so
+// the millions of rows of a large data file cost few page faults.
+template <typename T>
+void ResizeArray(std::vector<T>& values, std::size_t rows, const T& fill) {
+    if (rows > values.capacity()) {
+        std::vector<T> grown;
+        grown.reserve(std::max(rows, 2 * values.capacity()));
+        memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
+        std::move(values.begin(), values.end(), std::back_inserter(grown));
+        values.swap(grown);
+    }
+    values.resize(rows, fill);
+}
 
 using TColumnArrays = TSchedulerStorageDataController::TColumnArrays;
 void BindValues(TColumnArrays& arrays, std::vector<std::string>& values) {
@@ -55,8 +72,8 @@ public:
         }
     }
     void Resize(std::size_t rows) override {
-        values_.resize(rows);
-        null_.resize(rows, 1);
+        ResizeArray(values_, rows, T{});
+        ResizeArray(null_, rows, std::uint8_t{1});
     }
     void Insert(std::size_t row) override {
         values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), T{});
@@ -116,7 +133,7 @@ class TVariantColumn final : public TColumnData {
 public:
     TValue Get(std::size_t row) const override { return values_[row]; }
     void Set(std::size_t row, const TValue& value) override { values_[row] = value; }
-    void Resize(std::size_t rows) override { values_.resize(rows); }
+    void Resize(std::size_t rows) override { ResizeArray(values_, rows, TValue()); }
     void Insert(std::size_t row) override {
         values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), TValue());
     }
@@ -417,8 +434,8 @@ void TSchedulerStorageDataController::GrowForLoad(int n) {
         return;
     for (auto& column : columns_)
         column->Resize(target);
-    ids_.resize(target, 0);
-    hasBuffer_.resize(target, 1);
+    ResizeArray(ids_, target, std::int32_t{0});
+    ResizeArray(hasBuffer_, target, std::uint8_t{1});
     RecordsReplaced();
     Changed();
 }

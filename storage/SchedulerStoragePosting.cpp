@@ -27,6 +27,7 @@ void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
         throw EInvalidDataControllerOperation(kNoRecordIdLeft);
     pending_.erase(std::find(pending_.begin(), pending_.end(), &event));
     events_.push_back(&event);
+    ++eventsVersion_;
     listMatchesRows_ = false;
     event.listIndex_ = EventCount() - 1;
     if (RaiseNotification(OnEventInserted, event))

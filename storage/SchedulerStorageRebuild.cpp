@@ -25,6 +25,7 @@ void TSchedulerStorage::FullRefresh() {
 }
 
 void TSchedulerStorage::RebuildEvents() {
+    ++eventsVersion_;
     if (rebuildListener_)
         rebuildListener_->EventsRebuilding();
     if (updateLevel_ > 0)

@@ -76,10 +76,8 @@ bool TSchedulerCachedEventList::IsOffered(const TSchedulerEvent& event) const {
     return passes;
 }
 
-TSchedulerControlEvent* TSchedulerCachedEventList::CreateCopy(TSchedulerEvent& event) {
-    TSchedulerControlEvent* copy = TSchedulerFilteredEventList::CreateCopy(event);
-    copy->SetTimeBias(displayTimeShift_);
-    return copy;
+double TSchedulerCachedEventList::CopyTimeBias(const TSchedulerEvent& /*event*/) const {
+    return displayTimeShift_;
 }
 
 void TSchedulerCachedEventList::ClearItems(bool /*freeItems*/) {

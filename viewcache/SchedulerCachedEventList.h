@@ -35,7 +35,7 @@ public:
     // Only events of the visible resources (and, when shown, those without one).
     bool IsOffered(const TSchedulerEvent& event) const override;
     // The base copy, with the display time shift as its time bias.
-    TSchedulerControlEvent* CreateCopy(TSchedulerEvent& event) override;
+    double CopyTimeBias(const TSchedulerEvent& event) const override;
     // Rebuilds the visible list, selects the new event waiting to be selected, refreshes
     // the selection and, while dragging, the clones. Runs once per fill.
     void AfterFill() override;

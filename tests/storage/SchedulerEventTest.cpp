@@ -171,12 +171,20 @@ TEST_F(SchedulerEventTest, EditingBracketPostsOnce) {
 TEST_F(SchedulerEventTest, CancelDiscardsBufferedChanges) {
     TSchedulerEvent* e = Add("x");
     storage.AddListener(&listener);
+    const TDateTime start = e->Start(), finish = e->Finish();
     e->BeginEditing();
     e->SetCaption("changed");
+    // The times and options, which the event keeps at hand, go back with the rest.
+    e->SetStart(start + 40);
+    e->SetFinish(start + 41);
+    e->SetAllDayEvent(!e->AllDayEvent());
     e->Cancel();
     EXPECT_EQ(e->EditingLevel(), 0);
     EXPECT_FALSE(e->Modified());
     EXPECT_EQ(e->Caption(), "x");
+    EXPECT_EQ(e->Start(), start);
+    EXPECT_EQ(e->Finish(), finish);
+    EXPECT_FALSE(e->AllDayEvent());
     EXPECT_EQ(listener.changed, 1) << "the listeners redraw the unchanged event";
     // A new event that is cancelled is never stored.
     TSchedulerEvent* created = storage.CreateEvent();
