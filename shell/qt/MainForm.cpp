@@ -15,16 +15,18 @@
 #include <algorithm>
 
 #include "common/IniFile.h"
-#include "platform/TimeChangeWatcher.h"
 #include "ical/IcalError.h"
 #include "ical/IcalExporter.h"
 #include "ical/IcalFile.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
+#include "platform/TimeChangeWatcher.h"
+#include "reminders/SchedulerReminderWindow.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerReminderForm.h"
 #include "shell/AutoSaveTrigger.h"
 #include "shell/DataFileKeeper.h"
 #include "shell/MessageService.h"
@@ -33,6 +35,7 @@
 #include "shell/qt/HelpContents.h"
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
+#include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
 
@@ -48,8 +51,15 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     resize(700, 580);
     move(200, 200);
 
+    TSchedulerReminderForm::Register();
     ssData = std::make_unique<TSchedulerStorage>(context_);
     ssData->Reminders().DefaultReminder = true;
+    ssData->Reminders().OnShowReminderWindow = [this](TSchedulerReminders& sender) {
+        ssDataRemindersShowReminderWindow(sender);
+    };
+    ssData->Reminders().OnOpenEvent = [this](TSchedulerReminders&, TSchedulerControlEvent& event) {
+        ssDataRemindersOpenEvent(event);
+    };
     ssData->OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
         ssDataEventInserted();
     };
@@ -94,6 +104,9 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 }
 
 TfmMain::~TfmMain() {
+    // The reminder window calls back into this window: it goes with the engine's handlers.
+    ssData->Reminders().OnShowReminderWindow = nullptr;
+    ssData->Reminders().OnOpenEvent = nullptr;
     // A save still due runs before the events go (a close has already saved).
     FAutoSaveTrigger.reset();
     // The control reads the storage until it goes: it goes first.
@@ -157,11 +170,14 @@ void TfmMain::CreateActions() {
             RefreshChecks();
         });
     }
-    AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E"));
+    connect(AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E")),
+            &QAction::triggered, this, [this] { aEventListExecute(); });
     connect(AddAction("aNewEvent", "&New Event...", QKeySequence("Ctrl+N")), &QAction::triggered,
             this, [this] { aNewEventExecute(); });
-    AddAction("aFind", "&Find...", QKeySequence("Ctrl+F"));
-    AddAction("aFindNext", "Find &Next", QKeySequence("F3"));
+    connect(AddAction("aFind", "&Find...", QKeySequence("Ctrl+F")), &QAction::triggered, this,
+            [this] { ShowFind(); });
+    connect(AddAction("aFindNext", "Find &Next", QKeySequence("F3")), &QAction::triggered, this,
+            [this] { aFindNextExecute(); });
     connect(AddAction("aGotoDate", "&Goto Date...", QKeySequence("Ctrl+G")), &QAction::triggered,
             this, [this] { aGotoDateExecute(); });
     const struct {
@@ -184,10 +200,6 @@ void TfmMain::CreateActions() {
             [this] { aContentsExecute(); });
     connect(AddAction("aAbout", "&About...", {}), &QAction::triggered, this,
             [this] { aAboutExecute(); });
-    // Commands whose dialogs come with the finding and editing parts of the program stay
-    // disabled until those parts are connected.
-    for (const char* name : {"aEventList", "aFind", "aFindNext"})
-        alMain[name]->setEnabled(false);
 }
 
 void TfmMain::CreateMenus() {
@@ -423,6 +435,21 @@ void TfmMain::RefreshChecks() {
     const int scale = GetTimeScale();
     for (QAction* a : miTimeScale->actions())
         a->setChecked(a->data().toInt() == scale);
+}
+
+}  // namespace pb
+
+namespace pb {
+
+void TfmMain::ssDataRemindersShowReminderWindow(TSchedulerReminders& sender) {
+    // Above the other programs' windows without staying there, whatever the main window's
+    // state; the main window stays as it is.
+    if (auto* window = dynamic_cast<QWidget*>(sender.ReminderWindow()))
+        window->raise();
+}
+
+void TfmMain::ssDataRemindersOpenEvent(TSchedulerControlEvent& event) {
+    scReminder->Operations().OpenEvent(event, true);
 }
 
 }  // namespace pb

@@ -1,0 +1,108 @@
+#pragma once
+// TSchedulerReminderForm: the reminder window. It lists the engine's pending reminders with
+// their due-in texts and offers Dismiss All, Open Item, Dismiss and Snooze with a choice of
+// snooze times. The engine makes it through the registered window class, shows, flashes,
+// rebuilds and closes it; the window frees itself when it closes.
+//
+// Rows never keep a reminder the engine has freed: each row remembers its reminder and that
+// reminder's identity, and a row whose reminder is no longer pending (or no longer the same)
+// is left alone until the next rebuild.
+#include <QWidget>
+#include <vector>
+
+#include "common/TimerService.h"
+#include "reminders/ReminderSnoozeChoices.h"
+#include "reminders/SchedulerReminderEventID.h"
+#include "reminders/SchedulerReminderWindow.h"
+#include "storage/SchedulerControlEventID.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace pb {
+
+class TSchedulerReminder;
+
+class TSchedulerReminderForm : public QWidget, public ISchedulerReminderWindow {
+    Q_OBJECT
+public:
+    explicit TSchedulerReminderForm(TSchedulerReminders& engine);
+    ~TSchedulerReminderForm() override;
+
+    // Registers this window as the process-wide reminder window class.
+    static void Register();
+    // Forgets the bounds of the last closed window (the next one is centred again).
+    static void ForgetPlacement();
+
+    // ISchedulerReminderWindow
+    bool IsShown() const override;
+    bool IsApplicationActive() const override;
+    void ShowWithoutActivation() override;
+    void ShowNormal() override;
+    void Flash() override;
+    void Close() override;
+    void SaveSelection() override;
+    void RebuildList() override;
+    void ApplyLookAndFeel(const std::any& lookAndFeel) override;
+
+    // The reminders of the selected rows that are still pending, in list order.
+    std::vector<TSchedulerReminder*> SelectedReminders() const;
+    // The reminder a row shows, or null when it is no longer pending.
+    TSchedulerReminder* RowReminder(int row) const;
+    int SnoozeBeforeStartCount() const { return FSnoozeChoices.BeforeStartCount; }
+    bool CanOpenEvent() const;
+
+    QTreeWidget* lvItems = nullptr;
+    QLabel* pbImage = nullptr;
+    QLabel* lbEventCaption = nullptr;
+    QLabel* lbEventStartTime = nullptr;
+    QPushButton* btnDismissAll = nullptr;
+    QPushButton* btnOpenItem = nullptr;
+    QPushButton* btnDismiss = nullptr;
+    QComboBox* cbSnoozeTime = nullptr;
+    QPushButton* btnSnooze = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TRow {
+        TSchedulerReminder* reminder;
+        TSchedulerReminderEventID id;
+    };
+
+    bool IsLocked() const;
+    void Showing(bool activate);
+    void ApplyCaptions();
+    void FillItems();
+    void UpdateControls();
+    void UpdateSelectionInfo();
+    void FillSnoozeChoices();
+    TDateTime GetSnoozeTime() const;
+    int GetImageIndex(const TSchedulerReminder& reminder) const;
+    void ButtonClick(int tag);
+    void OpenSelected();
+    void DismissSelected();
+    void SnoozeSelected();
+    void lvItemsKeyDelete();
+    void tmUpdateTimer();
+    void PlaceWindow();
+    void Detach();
+    // The subject shortened with "..." to fit the label.
+    QString ShortenedCaption(const QString& caption) const;
+
+    TSchedulerReminders& FEngine;
+    std::vector<TRow> FRows;
+    std::vector<TSchedulerControlEventID> FSavedSelection;
+    bool FSelectionSaved = false;
+    TSnoozeChoices FSnoozeChoices;
+    TTimerId tmUpdate = 0;
+    bool FDestroying = false;
+    bool FDetached = false;
+    bool FFilling = false;
+};
+
+}  // namespace pb

@@ -1,0 +1,310 @@
+// The reminder window on the offscreen platform, driven by the engine on virtual time.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/DateTime.h"
+#include "common/VirtualTime.h"
+#include "reminders/SchedulerReminder.h"
+#include "reminders/SchedulerReminders.h"
+#include "scheduler/SchedulerReminderForm.h"
+#include "storage/SchedulerControlEvent.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb::test {
+namespace {
+
+constexpr TDateTime kMinute = 1.0 / 1440;
+
+class ReminderFormTest : public ::testing::Test {
+protected:
+    // Monday 14 December 2026, 10:00.
+    TVirtualTime time{EncodeDateTime(2026, 12, 14, 10, 0)};
+    TFormatSettings format;
+    TEngineContext context{&time, &time, &format};
+    std::unique_ptr<TSchedulerStorage> storage;
+    int snoozeNotices = 0;
+    int opened = 0;
+
+    void SetUp() override {
+        TSchedulerReminderForm::Register();
+        TSchedulerReminderForm::ForgetPlacement();
+        storage = std::make_unique<TSchedulerStorage>(context);
+        Engine().DefaultReminder = true;
+        Engine().OnSnoozeReminder = [this](TSchedulerReminders&, TSchedulerReminder&, TDateTime&,
+                                           bool&) { ++snoozeNotices; };
+        Engine().OnOpenEvent = [this](TSchedulerReminders&, TSchedulerControlEvent&) { ++opened; };
+    }
+    void TearDown() override {
+        storage.reset();
+        QApplication::processEvents();
+        RegisterReminderWindowClass({});
+    }
+    TSchedulerReminders& Engine() { return storage->Reminders(); }
+
+    // A one-off event starting `minutesAhead` from now whose reminder is due now.
+    TSchedulerEvent* AddDue(const std::string& caption, int minutesAhead) {
+        TSchedulerEvent* e = storage->CreateEvent();
+        e->SetCaption(caption);
+        e->SetStart(time.Now() + minutesAhead * kMinute);
+        e->SetDuration(30 * kMinute);
+        e->SetReminderMinutesBeforeStart(minutesAhead < 0 ? 0 : minutesAhead);
+        e->SetReminderDate(time.Now() - kMinute);
+        e->Post();
+        return storage->GetEventByID(e->ID());
+    }
+    // Lets the engine check (the storage's 100 ms check, the engine's one-second retries).
+    void Settle() {
+        time.Advance(1100);
+        QApplication::processEvents();
+    }
+    TSchedulerReminderForm* Form() {
+        return dynamic_cast<TSchedulerReminderForm*>(Engine().ReminderWindow());
+    }
+    std::vector<std::string> Choices() {
+        std::vector<std::string> out;
+        for (int i = 0; i < Form()->cbSnoozeTime->count(); ++i)
+            out.push_back(Form()->cbSnoozeTime->itemText(i).toStdString());
+        return out;
+    }
+    std::string Chosen() { return Form()->cbSnoozeTime->currentText().toStdString(); }
+    int Selected() { return static_cast<int>(Form()->lvItems->selectedItems().size()); }
+    void SelectRows(std::vector<int> rows) {
+        Form()->lvItems->clearSelection();
+        for (int r : rows)
+            Form()->lvItems->topLevelItem(r)->setSelected(true);
+    }
+};
+
+TEST_F(ReminderFormTest, OneReminderShowsItsSubjectAndStartAndCanBeOpened) {
+    AddDue("Dentist", 20);
+    Settle();
+    TSchedulerReminderForm* form = Form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle().toStdString(), "1 Reminder");
+    EXPECT_EQ(form->lvItems->topLevelItem(0)->text(0).toStdString(), "Dentist");
+    EXPECT_EQ(form->lvItems->topLevelItem(0)->text(1).toStdString(), "20 minutes");
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(form->lbEventCaption->text().toStdString(), "Dentist");
+    EXPECT_TRUE(form->lbEventStartTime->text().startsWith("Start time: "));
+    EXPECT_TRUE(form->lbEventStartTime->text().contains("2026"));
+    EXPECT_TRUE(form->btnOpenItem->isEnabled());
+    EXPECT_FALSE(form->btnOpenItem->isHidden());
+    QTest::mouseClick(form->btnOpenItem, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ReminderFormTest, ThreeRemindersTwoSelectedOfferOnlyDurations) {
+    AddDue("A", 20);
+    AddDue("B", 30);
+    AddDue("C", 40);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    SelectRows({0, 2});
+    EXPECT_EQ(Form()->windowTitle().toStdString(), "3 Reminders");
+    EXPECT_TRUE(Form()->lbEventCaption->text().isEmpty());
+    EXPECT_EQ(Form()->lbEventStartTime->text().toStdString(), "2 reminders are selected");
+    EXPECT_FALSE(Form()->btnOpenItem->isEnabled());
+    EXPECT_TRUE(Form()->btnDismiss->isEnabled());
+    EXPECT_EQ(Form()->SnoozeBeforeStartCount(), 0);
+    EXPECT_EQ(Choices().size(), 15u);
+    EXPECT_EQ(Chosen(), "10 minutes");
+}
+
+TEST_F(ReminderFormTest, BeforeStartChoicesFollowTheMinutesToStart) {
+    const struct {
+        int minutesAhead;
+        std::vector<std::string> head;
+        std::string chosen;
+    } cases[] = {
+        {20,
+         {"15 minutes before start", "10 minutes before start", "5 minutes before start",
+          "0 hours before start", "5 minutes"},
+         "5 minutes before start"},
+        {3, {"0 hours before start", "5 minutes"}, "5 minutes"},
+        {-10, {"5 minutes", "10 minutes"}, "10 minutes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minutesAhead);
+        TearDown();
+        SetUp();
+        AddDue("Event", c.minutesAhead);
+        Settle();
+        ASSERT_NE(Form(), nullptr);
+        std::vector<std::string> choices = Choices();
+        ASSERT_GE(choices.size(), c.head.size());
+        EXPECT_EQ(std::vector<std::string>(choices.begin(), choices.begin() + c.head.size()),
+                  c.head);
+        EXPECT_EQ(choices.size(), 15 + c.head.size() - 1);
+        EXPECT_EQ(Chosen(), c.chosen);
+    }
+}
+
+TEST_F(ReminderFormTest, BeforeStartSnoozeWritesTheExactTimeWithoutNotice) {
+    TSchedulerEvent* e = AddDue("Review", 20);
+    const TDateTime start = e->Start();
+    time.Advance(17 * 1000);  // not on a whole minute
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_EQ(Chosen(), "5 minutes before start");
+    QTest::mouseClick(Form()->btnSnooze, Qt::LeftButton);
+    EXPECT_EQ(storage->GetEventByID(e->ID())->ReminderDate(), start - 5 * kMinute);
+    EXPECT_EQ(snoozeNotices, 0);
+    Settle();
+    EXPECT_EQ(Engine().Count(), 0);
+    EXPECT_EQ(Form(), nullptr);
+}
+
+TEST_F(ReminderFormTest, DurationSnoozeGoesThroughTheEngine) {
+    TSchedulerEvent* e = AddDue("Call", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->findText("1 hour"));
+    QTest::keyClick(Form()->lvItems, Qt::Key_Return);
+    EXPECT_EQ(snoozeNotices, 1);
+    EXPECT_EQ(storage->GetEventByID(e->ID())->ReminderDate(),
+              TruncToMinute(time.Now()) + 60 * kMinute);
+}
+
+TEST_F(ReminderFormTest, LongSubjectIsShortenedToTheLabel) {
+    AddDue(std::string(300, 'W'), 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    QLabel* label = Form()->lbEventCaption;
+    EXPECT_TRUE(label->text().endsWith("..."));
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+    EXPECT_GT(label->text().size(), 4);
+}
+
+TEST_F(ReminderFormTest, SelectionChangeAndRebuildPutTheChoiceBack) {
+    AddDue("A", 20);
+    AddDue("B", 40);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    SelectRows({0});
+    Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->findText("2 days"));
+    SelectRows({1});
+    EXPECT_EQ(Chosen(), "5 minutes before start");
+    Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->findText("2 days"));
+    // A new reminder rebuilds the list: the selection stays, the choice goes back.
+    AddDue("C", 60);
+    Settle();
+    ASSERT_EQ(Form()->lvItems->topLevelItemCount(), 3);
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_TRUE(Form()->lvItems->topLevelItem(1)->isSelected());
+    EXPECT_EQ(Chosen(), "5 minutes before start");
+}
+
+TEST_F(ReminderFormTest, RenamedEventKeepsItsSelectionAcrossTheRebuild) {
+    TSchedulerEvent* a = AddDue("A", 20);
+    AddDue("B", 40);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    SelectRows({0});
+    a->SetCaption("A renamed");
+    a->Post();
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_EQ(Form()->lvItems->topLevelItem(0)->text(0).toStdString(), "A renamed");
+    EXPECT_TRUE(Form()->lvItems->topLevelItem(0)->isSelected());
+    EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(ReminderFormTest, DeleteKeySelectsTheLastRowOrDismisses) {
+    AddDue("A", 20);
+    AddDue("B", 40);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    Form()->lvItems->clearSelection();
+    QTest::keyClick(Form()->lvItems, Qt::Key_Delete);
+    EXPECT_EQ(Engine().Count(), 2);
+    EXPECT_TRUE(Form()->lvItems->topLevelItem(1)->isSelected());
+    EXPECT_EQ(Selected(), 1);
+    QTest::keyClick(Form()->lvItems, Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(Engine().Count(), 1);
+    EXPECT_EQ(Engine().Items(0)->Event()->Caption(), "A");
+}
+
+TEST_F(ReminderFormTest, EscapeClosesTheDropDownFirstThenTheWindow) {
+    AddDue("A", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    QComboBox* box = Form()->cbSnoozeTime;
+    box->showPopup();
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    EXPECT_FALSE(box->view()->isVisible());
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Form()->isVisible());
+    QTest::keyClick(Form()->lvItems, Qt::Key_Escape);
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_EQ(Engine().Count(), 1);  // closing leaves the reminders pending
+}
+
+TEST_F(ReminderFormTest, WithoutAnOpenHandlerOpenItemIsHidden) {
+    Engine().OnOpenEvent = nullptr;
+    AddDue("A", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Form()->btnOpenItem->isHidden());
+    QTreeWidgetItem* item = Form()->lvItems->topLevelItem(0);
+    QRect rect = Form()->lvItems->visualItemRect(item);
+    QTest::mouseDClick(Form()->lvItems->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(opened, 0);
+    EXPECT_NE(Form(), nullptr);
+}
+
+TEST_F(ReminderFormTest, DueInColumnFollowsTheClockWithin30Seconds) {
+    AddDue("A", 2);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    SelectRows({0});
+    EXPECT_EQ(Form()->lvItems->topLevelItem(0)->text(1).toStdString(), "2 minutes");
+    time.Advance(60 * 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(Form()->lvItems->topLevelItem(0)->text(1).toStdString(), "1 minute");
+    EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(ReminderFormTest, DismissAllEmptiesAndClosesTheWindow) {
+    AddDue("A", 20);
+    AddDue("B", 40);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    QTest::mouseClick(Form()->btnDismissAll, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Engine().Count(), 0);
+    EXPECT_EQ(Form(), nullptr);
+}
+
+TEST_F(ReminderFormTest, ButtonsActSafelyWhileTheEngineCopiesAreStale) {
+    TSchedulerEvent* a = AddDue("A", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    // The change rebuilds the storage's events; the engine refills its copies only later.
+    a->SetCaption("A2");
+    a->Post();
+    ASSERT_TRUE(Engine().IsLocked());
+    Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->findText("1 hour"));
+    const TDateTime pressed = time.Now();
+    QTest::mouseClick(Form()->btnSnooze, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(storage->GetEventByID(a->ID())->ReminderDate(),
+              TruncToMinute(pressed) + 60 * kMinute);
+    EXPECT_EQ(Engine().Count(), 0);
+}
+
+}  // namespace
+}  // namespace pb::test
