@@ -18,11 +18,11 @@
 
 #include "common/FormatSettings.h"
 #include "common/MemoryStream.h"
-#include "common/VirtualTime.h"
 #include "storage/EventFields.h"
 #include "storage/Filer.h"
 #include "storage/RecordStoreFile.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 #include "tests/storage/DataFileBytes.h"
 
 namespace pb::bench {

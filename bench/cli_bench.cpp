@@ -36,8 +36,8 @@
 #include "bench/BenchSupport.h"
 #include "bench/ChildProcess.h"
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 using namespace pb;
 using namespace pb::bench;

@@ -26,12 +26,12 @@
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
 #include "common/MemoryStream.h"
-#include "common/VirtualTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "reminders/SchedulerReminders.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/RecordStoreFile.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 using namespace pb;
 using namespace pb::bench;
@@ -168,7 +168,7 @@ struct TFixture {
         saved = (dir / "saved.dat").string();
 
         TSchedulerStorage source(context);
-        source.Reminders().DefaultReminder = true;
+        source.NewEventDefaults().Reminder = true;
         Populate(source);
         source.SaveToFile(fileA);
         // The same events under other IDs, so a load of one over the other replaces every

@@ -11,7 +11,7 @@
 
 #include "bench/BenchSupport.h"
 #include "common/MemoryStream.h"
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 #include "ical/IcalExporter.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalUidTable.h"

@@ -18,12 +18,12 @@
 
 #include "bench/BenchSupport.h"
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "queries/SchedulerFilteredEventList.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 using namespace pb;
 using namespace pb::bench;

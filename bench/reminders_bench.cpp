@@ -22,13 +22,14 @@
 
 #include "bench/BenchSupport.h"
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "reminders/SchedulerReminders.h"
+#include "reminders/StorageWithReminders.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 using namespace pb;
 using namespace pb::bench;
@@ -53,7 +54,7 @@ struct TFixture {
     TVirtualTime time{EncodeDateTime(2026, 12, 14, 9)};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
-    TSchedulerStorage storage{context};
+    TStorageWithReminders storage{context};
     TSchedulerReminders& engine = storage.Reminders();
     int firstCandidates = 0, firstPending = 0;
     bool dismissed = false;

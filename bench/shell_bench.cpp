@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "BenchSupport.h"
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 #include "shell/DataFileKeeper.h"
 
 namespace pb::bench {

@@ -16,10 +16,10 @@
 
 #include "bench/BenchSupport.h"
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/SchedulerStorageListener.h"
+#include "support/VirtualTime.h"
 
 // Live heap bytes of the whole binary, as the allocator hands them out (usable size).
 static std::atomic<long long> gLiveBytes{0};

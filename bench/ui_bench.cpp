@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "common/VirtualTime.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerDayView.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 using namespace pb;
 using namespace pb::bench;

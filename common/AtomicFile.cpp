@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "common/Errors.h"
-#include "common/FileCalls.h"
 #include "common/FileStream.h"
+#include "platform/os/FileCalls.h"
 
 namespace pb {
 

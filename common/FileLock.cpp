@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/Errors.h"
-#include "common/FileCalls.h"
+#include "platform/os/FileCalls.h"
 
 namespace pb {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/Errors.h"
-#include "common/FileCalls.h"
+#include "platform/os/FileCalls.h"
 
 namespace pb {
 

@@ -1,12 +1,11 @@
 #include "common/IniFile.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 
 #include "common/AtomicFile.h"
 #include "common/Errors.h"
+#include "platform/os/FileCalls.h"
 
 namespace pb {
 
@@ -53,11 +52,11 @@ std::optional<std::string> ReadFileText(const std::string& fileName) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file)
         return std::nullopt;
-    struct stat info {};
+    filecalls::TFileInfo info;
     std::optional<std::string> result;
-    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) <= kMaxIniFileSize) {
-        std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    if (filecalls::HandleStat(::fileno(file), info) && info.regular && info.size >= 0 &&
+        static_cast<std::uint64_t>(info.size) <= kMaxIniFileSize) {
+        std::string text(static_cast<std::size_t>(info.size), '\0');
         std::size_t got = std::fread(text.data(), 1, text.size(), file);
         // A file that grew while being read is read up to the size it had.
         if (got == text.size() || !std::ferror(file)) {
@@ -171,8 +170,8 @@ void CheckKeyName(const std::string& key) {
 std::vector<TIniLine> LoadLinesForChange(const std::string& fileName) {
     auto text = ReadFileText(fileName);
     if (!text) {
-        struct stat info {};
-        if (::stat(fileName.c_str(), &info) == 0)
+        filecalls::TFileInfo info;
+        if (filecalls::Stat(fileName, info))
             throw EFileError("Unable to write to " + fileName);
         return {};
     }

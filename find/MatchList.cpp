@@ -1,9 +1,9 @@
 #include "find/MatchList.h"
 
 #include "find/TextSearch.h"
-#include "storage/CompareEvents.h"
+#include "queries/CompareEvents.h"
+#include "queries/SchedulerEventList.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {

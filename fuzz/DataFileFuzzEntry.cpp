@@ -9,11 +9,11 @@
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
 #include "common/MemoryStream.h"
-#include "common/VirtualTime.h"
 #include "storage/EventFields.h"
 #include "storage/RecordStoreFile.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb::fuzz {
 

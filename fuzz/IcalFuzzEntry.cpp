@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 #include "ical/IcalError.h"
 #include "ical/IcalExporter.h"
 #include "ical/IcalImporter.h"

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "common/TextEncoding.h"
 #include "ical/IcalTime.h"
@@ -32,6 +33,15 @@ std::string Lower(std::string text) {
 
 std::string Text(const char* value) {
     return value ? std::string(value) : std::string();
+}
+
+std::string_view View(const char* value) {
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// The first property of a kind counts even where libical has no text for its value.
+const char* Present(const char* value) {
+    return value ? value : "";
 }
 
 }  // namespace
@@ -87,35 +97,83 @@ void AddEventProperties(icalcomponent* ev, const TIcalEventFields& f) {
 
 TIcalEventFields ReadEventProperties(icalcomponent* ev, double durationMinutes, double startLocal) {
     TIcalEventFields f;
-    f.Caption = Text(icalcomponent_get_summary(ev));
-    f.Location = Text(icalcomponent_get_location(ev));
-    f.Message = Text(icalcomponent_get_description(ev));
-    f.State = esBusy;
-    if (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_TRANSP_PROPERTY))
-        if (icalproperty_get_transp(p) == ICAL_TRANSP_TRANSPARENT)
-            f.State = esFree;
-    if (icalcomponent_get_status(ev) == ICAL_STATUS_TENTATIVE)
-        f.State = esTentative;
+    // One walk over the properties: of SUMMARY, LOCATION, DESCRIPTION, TRANSP and STATUS the
+    // first counts, of the state and label X-properties the last.
+    const char* summary = nullptr;
+    const char* location = nullptr;
+    const char* description = nullptr;
+    icalproperty* transp = nullptr;
+    icalproperty* status = nullptr;
+    icalproperty* firstCategories = nullptr;
+    std::int32_t xState = -1;
     bool labelFromX = false;
-    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
-         p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
-        const std::string name = Text(icalproperty_get_x_name(p));
-        const std::string value = Text(icalproperty_get_x(p));
-        if (name == kStateProperty) {
-            if (value == "TENTATIVE")
-                f.State = esTentative;
-            else if (value == "OUT-OF-OFFICE")
-                f.State = esOutOfOffice;
-        } else if (name == kLabelProperty && value.size() == 8 &&
-                   value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-            f.LabelColor = static_cast<std::int32_t>(std::stoul(value, nullptr, 16));
-            labelFromX = true;
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_ANY_PROPERTY)) {
+        switch (icalproperty_isa(p)) {
+            case ICAL_SUMMARY_PROPERTY:
+                if (!summary)
+                    summary = Present(icalproperty_get_summary(p));
+                break;
+            case ICAL_LOCATION_PROPERTY:
+                if (!location)
+                    location = Present(icalproperty_get_location(p));
+                break;
+            case ICAL_DESCRIPTION_PROPERTY:
+                if (!description)
+                    description = Present(icalproperty_get_description(p));
+                break;
+            case ICAL_TRANSP_PROPERTY:
+                if (!transp)
+                    transp = p;
+                break;
+            case ICAL_STATUS_PROPERTY:
+                if (!status)
+                    status = p;
+                break;
+            case ICAL_CATEGORIES_PROPERTY:
+                if (!firstCategories)
+                    firstCategories = p;
+                break;
+            case ICAL_X_PROPERTY: {
+                const std::string_view name = View(icalproperty_get_x_name(p));
+                if (name == kStateProperty) {
+                    const std::string_view value = View(icalproperty_get_x(p));
+                    if (value == "TENTATIVE")
+                        xState = esTentative;
+                    else if (value == "OUT-OF-OFFICE")
+                        xState = esOutOfOffice;
+                } else if (name == kLabelProperty) {
+                    const std::string_view value = View(icalproperty_get_x(p));
+                    if (value.size() == 8 && value.find_first_not_of("0123456789abcdefABCDEF") ==
+                                                 std::string_view::npos) {
+                        f.LabelColor =
+                            static_cast<std::int32_t>(std::stoul(std::string(value), nullptr, 16));
+                        labelFromX = true;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
         }
     }
-    if (!labelFromX) {
+    if (summary)
+        f.Caption = summary;
+    if (location)
+        f.Location = location;
+    if (description)
+        f.Message = description;
+    f.State = esBusy;
+    if (transp && icalproperty_get_transp(transp) == ICAL_TRANSP_TRANSPARENT)
+        f.State = esFree;
+    if (status && icalproperty_get_status(status) == ICAL_STATUS_TENTATIVE)
+        f.State = esTentative;
+    if (xState >= 0)
+        f.State = xState;
+    if (!labelFromX && firstCategories) {
         const TSchedulerEventLabels& labels = EventLabels();
-        for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_CATEGORIES_PROPERTY);
-             p && f.LabelColor == 0x20000000;
+        firstCategories = icalcomponent_get_first_property(ev, ICAL_CATEGORIES_PROPERTY);
+        for (icalproperty* p = firstCategories; p && f.LabelColor == 0x20000000;
              p = icalcomponent_get_next_property(ev, ICAL_CATEGORIES_PROPERTY)) {
             // CATEGORIES may list several names, separated by commas.
             std::string list = Lower(Text(icalproperty_get_categories(p)));

@@ -18,7 +18,7 @@
 #include "storage/PatternExceptions.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -149,7 +149,7 @@ private:
     void WriteSeries(TSchedulerEvent& pattern) {
         const TRecurrenceData data = TRecurrenceData::Decode(pattern.RecurrenceInfoBytes());
         const bool allDay = pattern.AllDayEvent();
-        TSchedulerOccurrenceCalculator calc(&pattern, pattern.Start(), kFarFutureDay);
+        TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), pattern.Start(), kFarFutureDay);
         if (!calc.GetNextOccurrence()) {
             result_.Notes.push_back(Describe(pattern) + ": a series without occurrences; left out");
             return;
@@ -187,7 +187,7 @@ private:
         std::vector<icalcomponent*> overrides;
         for (auto& [k, exception] : exceptions) {
             exception = FindException(pattern, k);
-            TSchedulerOccurrenceCalculator at(&pattern, pattern.Start(), kFarFutureDay);
+            TSchedulerOccurrenceCalculator at(pattern.SeriesPattern(), pattern.Start(), kFarFutureDay);
             if (!exception || k < 0 || !at.SeekToIndex(k))
                 continue;
             if (data.OccurrenceCount > 0 && k >= data.OccurrenceCount)
@@ -213,7 +213,7 @@ private:
     // A series no RRULE describes: its occurrences, exceptions applied, as events of their own.
     void WriteExpanded(TSchedulerEvent& pattern) {
         const TDateTime until = options_.HasRange ? options_.To : options_.ExpandUntil;
-        TSchedulerOccurrenceCalculator calc(&pattern, pattern.Start(), until);
+        TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), pattern.Start(), until);
         const std::string uid = UidOf(pattern);
         std::size_t written = 0;
         while (written < kIcalMaxExpandedOccurrences && calc.GetNextOccurrence()) {

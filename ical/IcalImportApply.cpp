@@ -4,7 +4,7 @@
 #include "common/MemoryStream.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalUidTable.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -17,8 +17,17 @@ std::string DateText(TDateTime t) {
     int y, m, d, h, n, s, ms;
     DecodeDate(DayNumber(t), y, m, d);
     DecodeTime(t, h, n, s, ms);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", y, m, d, h, n);
+    // Formatted by hand: it runs once per imported group, and snprintf showed in profiles.
+    std::string text = "0000-00-00 00:00";
+    auto put = [&text](std::size_t at, int value, int digits) {
+        for (std::size_t i = at + digits; i-- > at; value /= 10)
+            text[i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, y, 4);
+    put(5, m, 2);
+    put(8, d, 2);
+    put(11, h, 2);
+    put(14, n, 2);
     return text;
 }
 
@@ -115,8 +124,8 @@ TIcalImportResult ApplyIcalImport(TSchedulerStorage& storage, TIcalUidTable& uid
             for (const TIcalPlannedGroup& group : plan.Groups) {
                 const std::vector<std::int32_t> ids =
                     group.Uid.empty() ? std::vector<std::int32_t>{} : uids.EventsOf(group.Uid);
-                const TIcalPlannedEvent& first =
-                    group.Events.empty() ? TIcalPlannedEvent{} : group.Events[0];
+                static const TIcalPlannedEvent none;
+                const TIcalPlannedEvent& first = group.Events.empty() ? none : group.Events[0];
                 std::string what = "\"" + first.Fields.Caption + "\" " + DateText(first.Start);
                 if (group.Expanded)
                     what += " (" + std::to_string(group.Events.size()) + " single events)";

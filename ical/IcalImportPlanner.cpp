@@ -63,6 +63,7 @@ struct TSourceEvent {
     bool HasRecurrenceId = false;
     TDateTime RecurrenceId = 0;
     bool Cancelled = false;
+    bool HasRule = false;  // an RRULE or RDATE
 };
 
 class TPlanner {
@@ -91,6 +92,8 @@ public:
         horizon_ = IncDateTime(options_.Now, options_.HorizonDays);
 
         std::vector<TSourceEvent> events;
+        events.reserve(eventLines_.size());
+        plan_.Groups.reserve(eventLines_.size());
         std::size_t index = 0;
         for (icalcomponent* calendar : calendars) {
             calendar_ = calendar;
@@ -130,8 +133,7 @@ public:
             auto found = overrides.find(e.Uid);
             static const std::vector<const TSourceEvent*> none;
             const auto& own = e.Uid.empty() || found == overrides.end() ? none : found->second;
-            if (icalcomponent_get_first_property(e.Component, ICAL_RRULE_PROPERTY) ||
-                icalcomponent_get_first_property(e.Component, ICAL_RDATE_PROPERTY))
+            if (e.HasRule)
                 PlanSeries(e, own);
             else
                 PlanSingle(e, e.Uid);
@@ -184,41 +186,82 @@ private:
         return value;
     }
 
+    void CheckLibicalError(icalproperty* p, icalcomponent* c, int line) const {
+        const char* message = icalproperty_get_xlicerror(p);
+        if (!message || std::string_view(message).rfind("No value for ", 0) != 0)
+            throw EIcalError(Where(c, line) + ": " + Clip(Text(message)));
+    }
+
     TSourceEvent Read(icalcomponent* c, int line) {
         TSourceEvent e;
         e.Component = c;
         e.Line = line;
         // libical notes what it could not read as X-LIC-ERROR properties. A property without
         // a value ("SUMMARY:") is dropped and read as absent, as many writers produce it;
-        // anything else is refused, so no value is guessed at.
-        for (icalcomponent* part = c; part;
-             part = part == c ? icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT)
-                              : icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-            for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_XLICERROR_PROPERTY);
-                 p; p = icalcomponent_get_next_property(part, ICAL_XLICERROR_PROPERTY)) {
-                const std::string message = Text(icalproperty_get_xlicerror(p));
-                if (message.rfind("No value for ", 0) != 0)
-                    throw EIcalError(Where(c, line) + ": " + Clip(message));
+        // anything else is refused, so no value is guessed at. The VEVENT's own properties
+        // are read in one walk; of each kind the first counts.
+        icalproperty* uid = nullptr;
+        icalproperty* dtstart = nullptr;
+        icalproperty* dtend = nullptr;
+        icalproperty* duration = nullptr;
+        icalproperty* recurrenceId = nullptr;
+        icalproperty* status = nullptr;
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+            icalproperty** first = nullptr;
+            switch (icalproperty_isa(p)) {
+                case ICAL_XLICERROR_PROPERTY:
+                    CheckLibicalError(p, c, line);
+                    break;
+                case ICAL_UID_PROPERTY:
+                    first = &uid;
+                    break;
+                case ICAL_DTSTART_PROPERTY:
+                    first = &dtstart;
+                    break;
+                case ICAL_DTEND_PROPERTY:
+                    first = &dtend;
+                    break;
+                case ICAL_DURATION_PROPERTY:
+                    first = &duration;
+                    break;
+                case ICAL_RECURRENCEID_PROPERTY:
+                    first = &recurrenceId;
+                    break;
+                case ICAL_STATUS_PROPERTY:
+                    first = &status;
+                    break;
+                case ICAL_RRULE_PROPERTY:
+                case ICAL_RDATE_PROPERTY:
+                    e.HasRule = true;
+                    break;
+                default:
+                    break;
             }
+            if (first && !*first)
+                *first = p;
         }
-        e.Uid = KeptUid(icalcomponent_get_uid(c));
-        icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+        for (icalcomponent* part = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); part;
+             part = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+            for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_XLICERROR_PROPERTY);
+                 p; p = icalcomponent_get_next_property(part, ICAL_XLICERROR_PROPERTY))
+                CheckLibicalError(p, c, line);
+        e.Uid = KeptUid(uid ? icalproperty_get_uid(uid) : nullptr);
         if (!dtstart)
             throw EIcalError(Where(c, line) + ": no DTSTART");
         e.StartTime = icalproperty_get_dtstart(dtstart);
         e.StartZone = ZoneOf(dtstart, c, line);
         e.AllDay = e.StartTime.is_date;
         e.Start = Local(e.StartTime, e.StartZone, c, line, "DTSTART");
-        if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+        if (dtend) {
             icaltimetype end = icalproperty_get_dtend(dtend);
             e.Finish = Local(end, ZoneOf(dtend, c, line), c, line, "DTEND");
             if (end.is_date != e.StartTime.is_date)
                 throw EIcalError(Where(c, line) +
                                  ": DTSTART and DTEND are not both dates or "
                                  "both date-times");
-        } else if (icalproperty* dur =
-                       icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
-            icaldurationtype d = icalproperty_get_duration(dur);
+        } else if (duration) {
+            icaldurationtype d = icalproperty_get_duration(duration);
             if (d.is_neg)
                 throw EIcalError(Where(c, line) + ": a negative DURATION");
             const double days = icaldurationtype_as_int(d) / 86400.0;
@@ -232,12 +275,12 @@ private:
             throw EIcalError(Where(c, line) + ": DTEND lies before DTSTART");
         if (!IsCalendarDateTime(e.Finish))
             throw EIcalError(Where(c, line) + ": DTEND is not a date of the years 1 to 9999");
-        if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+        if (recurrenceId) {
             e.HasRecurrenceId = true;
-            e.RecurrenceId = Local(icalproperty_get_recurrenceid(rid), ZoneOf(rid, c, line), c,
-                                   line, "RECURRENCE-ID");
+            e.RecurrenceId = Local(icalproperty_get_recurrenceid(recurrenceId),
+                                   ZoneOf(recurrenceId, c, line), c, line, "RECURRENCE-ID");
         }
-        e.Cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+        e.Cancelled = status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
         return e;
     }
 

@@ -70,9 +70,9 @@ void TTimeChangeWatcher::Watch(int fd) {
 
 void TTimeChangeWatcher::Arm() {
     // An expiry that never comes; the set-time cancel is what wakes the watcher.
-    itimerspec spec{};
-    spec.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec farAhead{};
+    farAhead.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &farAhead, nullptr);
 }
 
 void TTimeChangeWatcher::Readable() {

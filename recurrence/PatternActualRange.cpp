@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "recurrence/SchedulerOccurrenceCalculator.h"
-#include "storage/EventFields.h"
-#include "storage/SchedulerEvent.h"
 
 namespace pb {
 
-bool PatternActualRange(const TSchedulerEvent& pattern, TDateTime& s, TDateTime& f) {
-    if (pattern.EventType() != etPattern)
-        return false;
-    TSchedulerOccurrenceCalculator calculator(&pattern, DateOf(pattern.Start()), kFarFutureDay);
+void PatternActualRange(const TOccurrencePattern& pattern, TDateTime& s, TDateTime& f) {
+    TSchedulerOccurrenceCalculator calculator(pattern, DateOf(pattern.Start), kFarFutureDay);
     s = calculator.GetNextOccurrence() ? calculator.OccurrenceStart() : kFarFutureDay;
     f = kFarFutureDay;
     const TOccurrencePattern& p = calculator.Pattern();
@@ -26,7 +22,6 @@ bool PatternActualRange(const TSchedulerEvent& pattern, TDateTime& s, TDateTime&
         if (last >= 0 && calculator.SeekToIndex(last))
             f = calculator.OccurrenceFinish();
     }
-    return true;
 }
 
 }  // namespace pb

@@ -74,4 +74,17 @@ std::string TRecurrenceData::Encode() const {
     return s;
 }
 
+void TRecurrenceData::ResetToWeekly(std::int64_t startDay, double timeBias) {
+    // In 64 bits: a start far outside the calendar must not overflow the weekday rule.
+    const int weekday = static_cast<int>(((startDay - 1) % 7 + 7) % 7);
+    OccurrenceCount = -1;
+    DayIndex = 1;
+    DayKind = dkDayOfMonth;
+    EndDate = -1.0 + timeBias;
+    WeekDays = static_cast<std::uint8_t>(1u << weekday);
+    Interval = 1;
+    RecurrenceKind = rkWeekly;
+    YearInterval = 1;
+}
+
 }  // namespace pb

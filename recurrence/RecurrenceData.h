@@ -48,6 +48,10 @@ struct TRecurrenceData {
     static TRecurrenceData Decode(const std::string& bytes);
     // The 40 bytes, little-endian, packed.
     std::string Encode() const;
+    // Weekly, every week on the weekday of startDay, no end; the reserved bytes and
+    // RemindAfter keep their values. timeBias is the storage's (the unset end date is stored
+    // with it added).
+    void ResetToWeekly(std::int64_t startDay, double timeBias);
 
     bool operator==(const TRecurrenceData&) const = default;
 };

@@ -3,11 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "common/EngineContext.h"
-#include "storage/EventFields.h"
-#include "storage/SchedulerEvent.h"
-#include "storage/SchedulerStorage.h"
-
 namespace pb {
 
 namespace {
@@ -39,25 +34,6 @@ TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TOccurrence
         fStartMs = fFinishMs = 0;
     }
     Restart();
-}
-
-TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TSchedulerEvent* event,
-                                                               TDateTime rangeStart,
-                                                               TDateTime rangeFinish)
-    : TSchedulerOccurrenceCalculator(PatternOf(event), rangeStart, rangeFinish) {
-    fEvent = event;
-}
-
-TOccurrencePattern TSchedulerOccurrenceCalculator::PatternOf(const TSchedulerEvent* event) {
-    // The fields come from the event's own pattern bytes; the series start and duration from
-    // the pattern an occurrence or exception belongs to.
-    const TSchedulerEvent* source = event;
-    if (event->EventType() != etPattern && event->Pattern() != nullptr)
-        source = event->Pattern();
-    const TFormatSettings* format = event->Storage().Context().Format;
-    return TOccurrencePattern::FromData(TRecurrenceData::Decode(event->RecurrenceInfoBytes()),
-                                        source->Start(), source->Duration(), event->TimeBias(),
-                                        format ? format->StartOfWeek : dSunday);
 }
 
 void TSchedulerOccurrenceCalculator::Restart() {

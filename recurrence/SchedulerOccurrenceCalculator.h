@@ -12,17 +12,11 @@
 
 namespace pb {
 
-class TSchedulerEvent;
-
 class TSchedulerOccurrenceCalculator {
 public:
     // The series of a pattern given field by field. The range start is kept but does not
     // limit the expansion; the range finish ends a series that has no end of its own.
     TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern, TDateTime rangeStart,
-                                   TDateTime rangeFinish);
-    // The series of a pattern event, or of the pattern an occurrence or exception belongs
-    // to: the pattern start and duration then come from that pattern.
-    TSchedulerOccurrenceCalculator(const TSchedulerEvent* event, TDateTime rangeStart,
                                    TDateTime rangeFinish);
 
     // Advances to the next occurrence. True when there is one; false once the series has
@@ -61,7 +55,6 @@ public:
     }
     int OccurrenceIndex() const { return fIndex; }
 
-    const TSchedulerEvent* Event() const { return fEvent; }
     TDateTime RangeStart() const { return fRangeStart; }
     TDateTime RangeFinish() const { return fRangeFinish; }
     TDateTime FinishLimit() const { return fFinishLimit; }
@@ -69,7 +62,6 @@ public:
     const TRecurrenceRule& Rule() const { return fRule; }
 
 private:
-    static TOccurrencePattern PatternOf(const TSchedulerEvent* event);
     bool MayContinue() const;
     void SetCurrent(std::int64_t index, std::int64_t day);
     void SetTimes(std::int64_t day) const;
@@ -81,7 +73,6 @@ private:
     void Restart();
     int StepFromStart(TDateTime limit, std::int64_t maxSteps);
 
-    const TSchedulerEvent* fEvent = nullptr;
     TOccurrencePattern fPattern;
     TRecurrenceRule fRule;
     TDateTime fRangeStart;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminders.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/UpdateGuards.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "reminders/SchedulerReminders.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/UpdateGuards.h"

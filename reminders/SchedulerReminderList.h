@@ -25,7 +25,6 @@ public:
     void Delete(int index);
     // Frees every reminder in order, then empties the list.
     void Clear();
-    bool IsClearing() const { return clearing_; }
 
 private:
     friend class TSchedulerReminder;

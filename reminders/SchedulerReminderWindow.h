@@ -1,6 +1,6 @@
 #pragma once
 // What the reminder engine needs of its reminder window. The window itself is a user-interface
-// class; the engine only creates it (through a registered factory), shows, flashes, refreshes
+// class; the engine only creates it (through the factory it is given), shows, flashes, refreshes
 // and closes it through this interface.
 //
 // Life cycle: a window frees itself when it closes and then calls the engine's
@@ -42,10 +42,5 @@ public:
 // Makes the window of an engine; the result may be null (no window can be shown).
 using TSchedulerReminderWindowFactory =
     std::function<std::unique_ptr<ISchedulerReminderWindow>(TSchedulerReminders&)>;
-
-// The process-wide window class: the user interface registers its window at start. With none
-// registered, engines make reminders and raise their notifications but show no window.
-void RegisterReminderWindowClass(TSchedulerReminderWindowFactory factory);
-const TSchedulerReminderWindowFactory& RegisteredReminderWindowClass();
 
 }  // namespace pb

@@ -8,11 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/ScopeExit.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminderWindow.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/UpdateGuards.h"
 
@@ -21,6 +22,7 @@ namespace pb {
 namespace {
 
 constexpr std::int64_t kRetryMs = 1000;
+constexpr std::int64_t kCheckAfterRebuildMs = 100;
 constexpr std::int64_t kFastUpdateMs = 1000;
 constexpr std::int64_t kSlowUpdateMs = 30000;
 // A timer that fires this much later than it was armed for means the program did not run
@@ -82,28 +84,26 @@ void Forget(TReminderIndex& index, const TSchedulerReminder* reminder) {
         index.erase(it);
 }
 
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TFlagGuard() { flag_ = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
-TSchedulerReminders::TSchedulerReminders(TSchedulerStorage& storage)
-    : storage_(storage),
+TSchedulerReminders::TSchedulerReminders(TSchedulerStorage& storage,
+                                         TSchedulerReminderWindowFactory windowFactory)
+    : DefaultReminder(storage.NewEventDefaults().Reminder),
+      storage_(storage),
+      windowFactory_(std::move(windowFactory)),
       candidates_(std::make_unique<TSchedulerFilteredEventList>()),
       periodTimer_(storage.Context(), [this] { PeriodTimerFired(); }),
       updateTimer_(storage.Context(), [this] { UpdateTimerFired(); }) {
+    storage_.SetRebuildListener(this);
     SetActive(true);
 }
 
 TSchedulerReminders::~TSchedulerReminders() {
+    if (storage_.RebuildListener() == this)
+        storage_.SetRebuildListener(nullptr);
+    if (startTimer_ && storage_.Context().Timers)
+        storage_.Context().Timers->StopTimer(startTimer_);
+    startTimer_ = 0;
     periodTimer_.Stop();
     updateTimer_.Stop();
     if (ISchedulerReminderWindow* window = reminderWindow_) {
@@ -147,8 +147,16 @@ void TSchedulerReminders::AssignSettings(const TSchedulerReminders& source) {
     DefaultReminder = source.DefaultReminder;
     UseReminderWindow = source.UseReminderWindow;
     ReminderWindowLookAndFeel = source.ReminderWindowLookAndFeel;
-    defaultMinutesBeforeStart_ = source.defaultMinutesBeforeStart_;
+    SetDefaultMinutesBeforeStart(source.DefaultMinutesBeforeStart());
     SetActive(source.active_);
+}
+
+std::int32_t TSchedulerReminders::DefaultMinutesBeforeStart() const {
+    return storage_.NewEventDefaults().MinutesBeforeStart;
+}
+
+void TSchedulerReminders::SetDefaultMinutesBeforeStart(std::int32_t minutes) {
+    storage_.NewEventDefaults().MinutesBeforeStart = minutes < 0 ? 0 : minutes;
 }
 
 // --- State ------------------------------------------------------------------------------
@@ -180,10 +188,9 @@ TSchedulerEvent* TSchedulerReminders::StoredEventOf(const TSchedulerControlEvent
 // --- Notifications ----------------------------------------------------------------------
 
 std::unique_ptr<ISchedulerReminderWindow> TSchedulerReminders::CreateReminderWindow() {
-    const TSchedulerReminderWindowFactory& factory = RegisteredReminderWindowClass();
-    if (!factory)
+    if (!windowFactory_)
         return nullptr;
-    std::unique_ptr<ISchedulerReminderWindow> window = factory(*this);
+    std::unique_ptr<ISchedulerReminderWindow> window = windowFactory_(*this);
     if (window)
         window->ApplyLookAndFeel(ReminderWindowLookAndFeel);
     return window;
@@ -321,6 +328,24 @@ void TSchedulerReminders::StopTimers() {
     candidatesStale_ = true;
 }
 
+void TSchedulerReminders::EventsRebuilding() {
+    StopTimers();
+}
+
+void TSchedulerReminders::EventsRebuilt() {
+    // One check for a burst of changes: a pending start timer is not renewed.
+    if (!active_ || startTimer_ != 0 || !storage_.Context().Timers)
+        return;
+    ITimerService& timers = *storage_.Context().Timers;
+    startTimer_ = timers.StartTimer(kCheckAfterRebuildMs, false, [this, &timers] {
+        TTimerId id = startTimer_;
+        startTimer_ = 0;
+        timers.StopTimer(id);
+        if (active_)
+            Check();
+    });
+}
+
 void TSchedulerReminders::SystemTimeChanged() {
     if (active_)
         Check();
@@ -362,7 +387,7 @@ void TSchedulerReminders::RefillCandidates(TDateTime periodEnd) {
     // fill fails half-way.
     for (int i = 0; i < Count(); ++i)
         Items(i)->SetEvent(nullptr);
-    storage_.GetReminderEvents(*candidates_, periodEnd);
+    storage_.GetReminderEvents(*candidates_, periodEnd, Now());
     candidatesStale_ = false;
     candidatesPeriodEnd_ = periodEnd;
     latestSourceReminderDate_ = kFarPast;
@@ -471,7 +496,8 @@ bool TSchedulerReminders::IsReminderNeeded(TSchedulerControlEvent& event) {
 void TSchedulerReminders::Refresh() {
     if (IsLocked() || refreshing_)
         return;
-    TFlagGuard inProgress(refreshing_);
+    refreshing_ = true;
+    TScopeExit inProgress([this] { refreshing_ = false; });
     reminderAdded_ = false;
     bool hadReminders = HasReminders();
 

@@ -9,7 +9,8 @@
 //                is busy);
 //   UpdateTimer  runs the refresh pass every second while some candidate's reminder time is
 //                ahead, otherwise every 30 seconds.
-// The storage stops both timers whenever it rebuilds its events and calls Check 100 ms later.
+// The engine registers with its storage as the rebuild listener: every rebuild of the events
+// stops both timers, and a one-shot timer of its own runs Check 100 ms after the rebuild.
 //
 // Timers count elapsed time, reminder times are local wall-clock times. When UpdateTimer
 // fires much later than it was armed for (the machine slept, the process was stopped, the
@@ -32,10 +33,11 @@
 #include "reminders/ReminderTimer.h"
 #include "reminders/SchedulerReminderDueTime.h"
 #include "reminders/SchedulerReminderList.h"
+#include "reminders/SchedulerReminderWindow.h"
+#include "storage/SchedulerStorageRebuildListener.h"
 
 namespace pb {
 
-class ISchedulerReminderWindow;
 class TSchedulerControlEvent;
 class TSchedulerEvent;
 class TSchedulerFilteredEventList;
@@ -58,13 +60,17 @@ using TSchedulerReminderOpenEvent =
     std::function<void(TSchedulerReminders& sender, TSchedulerControlEvent& event)>;
 using TSchedulerRemindersEvent = std::function<void(TSchedulerReminders& sender)>;
 
-class TSchedulerReminders {
+class TSchedulerReminders final : private ISchedulerStorageRebuildListener {
 public:
-    // Made by the storage in its constructor; activates at once (the storage is still
-    // locked then, so the first check repeats one second later).
-    explicit TSchedulerReminders(TSchedulerStorage& storage);
-    // Stops the timers and frees the window, the reminders and the candidates.
-    virtual ~TSchedulerReminders();
+    // Registers with the storage as its rebuild listener and activates at once (the program
+    // makes it inside an update of the storage, so the first check repeats one second
+    // later). The factory makes the reminder window; without one, reminders are made and
+    // notified but no window is shown.
+    explicit TSchedulerReminders(TSchedulerStorage& storage,
+                                 TSchedulerReminderWindowFactory windowFactory = {});
+    // Leaves the storage, stops the timers and frees the window, the reminders and the
+    // candidates.
+    ~TSchedulerReminders() override;
     TSchedulerReminders(const TSchedulerReminders&) = delete;
     TSchedulerReminders& operator=(const TSchedulerReminders&) = delete;
 
@@ -76,19 +82,17 @@ public:
     // StorageChanged to the storage's listeners.
     bool Active() const { return active_; }
     void SetActive(bool on);
-    // Given to every new event as its Reminder option.
-    bool DefaultReminder = false;
+    // Given to every new event as its Reminder option (kept in the storage's defaults).
+    bool& DefaultReminder;
     // When off, reminders are made and notified but never open the reminder window.
     bool UseReminderWindow = true;
     // Applied to the reminder window when it is made and each time it is shown; the engine
     // only keeps it.
     std::any ReminderWindowLookAndFeel;
     // Given to every new event as its ReminderMinutesBeforeStart.
-    std::int32_t DefaultMinutesBeforeStart() const { return defaultMinutesBeforeStart_; }
+    std::int32_t DefaultMinutesBeforeStart() const;
     // A negative value is stored as 0.
-    void SetDefaultMinutesBeforeStart(std::int32_t minutes) {
-        defaultMinutesBeforeStart_ = minutes < 0 ? 0 : minutes;
-    }
+    void SetDefaultMinutesBeforeStart(std::int32_t minutes);
     // Copies the settings of another engine (Active included), not its state.
     void AssignSettings(const TSchedulerReminders& source);
 
@@ -143,14 +147,14 @@ public:
     void Check();
     // Stops both timers. The storage calls it before every rebuild of its events; the
     // candidates count as stale until the next refill.
-    virtual void StopTimers();
+    void StopTimers();
     // Entry point for the platform's notice that the system clock was set: checks at once.
     void SystemTimeChanged();
     // True while the storage is locked or inside an update, and while the candidates may
     // refer to events that a rebuild has replaced (until the next refill).
-    virtual bool IsLocked() const;
+    bool IsLocked() const;
     // Local wall-clock time to the millisecond.
-    virtual TDateTime Now() const;
+    TDateTime Now() const;
     // The candidates of the last refill (owned).
     const TSchedulerFilteredEventList& Candidates() const { return *candidates_; }
     bool PeriodTimerArmed() const { return periodTimer_.IsArmed(); }
@@ -158,14 +162,15 @@ public:
     std::int64_t UpdateIntervalMs() const { return updateTimer_.IntervalMs(); }
 
     // --- Notification raisers (return AHandled; false without a handler) ------------------
-    virtual std::unique_ptr<ISchedulerReminderWindow> CreateReminderWindow();
-    virtual bool DoAlertReminder(TSchedulerReminder& reminder);
-    virtual bool DoDismissReminder(TSchedulerReminder& reminder);
-    virtual void DoGetReminderWindowCaption(std::string& caption);
-    virtual void DoOpenEvent(TSchedulerControlEvent& event);
-    virtual bool DoSnoozeReminder(TSchedulerReminder& reminder, TDateTime& snoozeTime);
-    virtual void DoHideReminderWindow();
-    virtual void DoShowReminderWindow();
+    // The window made by the factory given at construction, or none.
+    std::unique_ptr<ISchedulerReminderWindow> CreateReminderWindow();
+    bool DoAlertReminder(TSchedulerReminder& reminder);
+    bool DoDismissReminder(TSchedulerReminder& reminder);
+    void DoGetReminderWindowCaption(std::string& caption);
+    void DoOpenEvent(TSchedulerControlEvent& event);
+    bool DoSnoozeReminder(TSchedulerReminder& reminder, TDateTime& snoozeTime);
+    void DoHideReminderWindow();
+    void DoShowReminderWindow();
 
     // The stored event a Dismiss or Snooze of this candidate writes to: an occurrence's
     // pattern, otherwise the copy's source. Found by ID when the candidates are stale, so no
@@ -175,21 +180,21 @@ public:
 protected:
     // Wall-clock time of the next period check: one second ahead while the storage is busy,
     // otherwise the start of tomorrow.
-    virtual TDateTime GetNextPeriodCheckTime(bool storageBusy);
+    TDateTime GetNextPeriodCheckTime(bool storageBusy);
     // Wall-clock time of the next update: one second ahead while locked or while a reminder
     // time is ahead, otherwise 30 seconds ahead.
-    virtual TDateTime GetNextUpdateTime(bool locked);
+    TDateTime GetNextUpdateTime(bool locked);
     // The reminder made for a new due candidate.
-    virtual std::unique_ptr<TSchedulerReminder> CreateReminder(TSchedulerControlEvent& event);
+    std::unique_ptr<TSchedulerReminder> CreateReminder(TSchedulerControlEvent& event);
     // The due test of one candidate; claims its pattern when an occurrence is due.
-    virtual bool IsReminderNeeded(TSchedulerControlEvent& event);
+    bool IsReminderNeeded(TSchedulerControlEvent& event);
     // Refills the candidates up to the start of tomorrow unless the storage is busy; arms
     // PeriodTimer; returns whether the storage was free.
-    virtual bool CheckPeriod();
+    bool CheckPeriod();
     // Runs the refresh pass unless locked; arms UpdateTimer.
-    virtual void CheckReminders();
+    void CheckReminders();
     // Settles the pending reminders against the candidates (see the .cpp).
-    virtual void Refresh();
+    void Refresh();
 
 private:
     friend class TSchedulerReminder;
@@ -209,9 +214,15 @@ private:
     bool CatchUpNeeded() const;
     void RemoveReminder(TSchedulerReminder* reminder);
 
+    // The rebuild listener: timers stop before a rebuild, a check follows 100 ms after it.
+    void EventsRebuilding() override;
+    void EventsRebuilt() override;
+
     TSchedulerStorage& storage_;
+    TSchedulerReminderWindowFactory windowFactory_;
+    // The one-shot check after a rebuild; 0 when none is pending.
+    TTimerId startTimer_ = 0;
     bool active_ = false;
-    std::int32_t defaultMinutesBeforeStart_ = 15;
     std::unique_ptr<TSchedulerFilteredEventList> candidates_;
     TSchedulerReminderList reminders_;
     ISchedulerReminderWindow* reminderWindow_ = nullptr;

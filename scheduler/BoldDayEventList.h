@@ -9,7 +9,7 @@
 // away must not hold a day.
 #include <vector>
 
-#include "storage/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 

@@ -1,5 +1,7 @@
 #include "scheduler/EventEditor.h"
 
+#include "series/SchedulerEventRecurrenceInfo.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,7 +20,7 @@
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
 #include "platform/QtDateTime.h"
-#include "recurrence/RecurrenceDescription.h"
+#include "series/RecurrenceDescription.h"
 #include "scheduler/EventPainter.h"
 #include "scheduler/RecurrenceDialog.h"
 #include "scheduler/ReminderChoices.h"
@@ -215,8 +217,10 @@ void TfmEventEditor::AllDayToggled(bool on) {
 
 void TfmEventEditor::ShowRecurrence() {
     std::string text;
-    if (event_.IsRecurring() && GetRecurrenceDescriptionProc)
-        GetRecurrenceDescriptionProc(&event_.RecurrenceInfo(), true, text);
+    if (event_.IsRecurring() && GetRecurrenceDescriptionProc) {
+        TSchedulerEventRecurrenceInfo info = event_.RecurrenceInfo();
+        GetRecurrenceDescriptionProc(&info, true, text);
+    }
     lblRecurrence->setText(text.empty() ? QString("None") : QString::fromStdString(text));
 }
 

@@ -8,7 +8,7 @@
 #include "scheduler/Scheduler.h"
 #include "shell/MessageService.h"
 #include "storage/EventFields.h"
-#include "storage/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/UpdateGuards.h"

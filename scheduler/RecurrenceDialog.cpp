@@ -21,7 +21,7 @@
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
 #include "platform/QtDateTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
 #include "shell/MessageService.h"
 #include "storage/EventFields.h"
@@ -427,7 +427,7 @@ void TfmRecurrenceDialog::EndAfterChosen() {
         data.OccurrenceCount = 0;
         data.EndDate = DayNumberOf(deEndBy->date()) + event_.Storage().TimeBias();
         TTrialSeries trial(event_, data, DayNumberOf(deStart->date()));
-        TSchedulerOccurrenceCalculator calculator(&trial.event, trial.event.Start(), kFarFutureDay);
+        TSchedulerOccurrenceCalculator calculator(trial.event.SeriesPattern(), trial.event.Start(), kFarFutureDay);
         const int count = calculator.CountOccurrencesUntil(DayNumberOf(deEndBy->date()));
         sbOccurrences->setValue(std::clamp(count, 1, kMaxOccurrenceCountInDialog));
     }

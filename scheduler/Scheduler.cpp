@@ -13,9 +13,9 @@
 #include "scheduler/SchedulerDayView.h"
 #include "scheduler/SchedulerMonthView.h"
 #include "scheduler/SchedulerYearView.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 

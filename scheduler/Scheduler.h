@@ -18,7 +18,7 @@
 #include "common/EngineContext.h"
 #include "scheduler/DialogRunner.h"
 #include "scheduler/SchedulerTypes.h"
-#include "storage/SchedulerDateList.h"
+#include "viewcache/SchedulerDateList.h"
 
 class QStackedWidget;
 

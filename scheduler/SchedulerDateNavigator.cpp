@@ -8,8 +8,8 @@
 #include "common/DateTimeFormat.h"
 #include "scheduler/MiniMonth.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 

@@ -5,7 +5,7 @@
 // the arrows in the first and last titles move the months.
 #include <QWidget>
 
-#include "storage/SchedulerDateList.h"
+#include "viewcache/SchedulerDateList.h"
 
 namespace pb {
 

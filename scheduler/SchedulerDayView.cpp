@@ -15,10 +15,10 @@
 #include "scheduler/EventPainter.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SideBySideLayout.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/UpdateGuards.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 

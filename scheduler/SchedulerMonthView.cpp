@@ -10,8 +10,8 @@
 #include "common/DateTimeFormat.h"
 #include "scheduler/EventPainter.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 
@@ -239,26 +239,7 @@ void TSchedulerMonthView::keyPressEvent(QKeyEvent* event) {
         EditingKey(event);
         return;
     }
-    switch (event->key()) {
-        case Qt::Key_Left:
-            MoveDay(-1);
-            break;
-        case Qt::Key_Right:
-            MoveDay(1);
-            break;
-        case Qt::Key_Up:
-            MoveDay(-7);
-            break;
-        case Qt::Key_Down:
-            MoveDay(7);
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Owner().GoToDate(DayNumber(Owner().SelStart()), gcDay);
-            break;
-        default:
-            TSchedulerCustomView::keyPressEvent(event);
-    }
+    DayGridKey(event, [this](int step) { MoveDay(step); });
 }
 
 }  // namespace pb

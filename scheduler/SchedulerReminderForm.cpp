@@ -137,10 +137,10 @@ TSchedulerReminderForm::~TSchedulerReminderForm() {
         Detach();
 }
 
-void TSchedulerReminderForm::Register() {
-    RegisterReminderWindowClass([](TSchedulerReminders& engine) {
+TSchedulerReminderWindowFactory TSchedulerReminderForm::Factory() {
+    return [](TSchedulerReminders& engine) {
         return std::unique_ptr<ISchedulerReminderWindow>(new TSchedulerReminderForm(engine));
-    });
+    };
 }
 
 void TSchedulerReminderForm::ForgetPlacement() {

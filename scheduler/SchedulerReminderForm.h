@@ -1,7 +1,7 @@
 #pragma once
 // TSchedulerReminderForm: the reminder window. It lists the engine's pending reminders with
 // their due-in texts and offers Dismiss All, Open Item, Dismiss and Snooze with a choice of
-// snooze times. The engine makes it through the registered window class, shows, flashes,
+// snooze times. The engine makes it through the factory it is given, shows, flashes,
 // rebuilds and closes it; the window frees itself when it closes.
 //
 // Rows never keep a reminder the engine has freed: each row remembers its reminder and that
@@ -31,8 +31,8 @@ public:
     explicit TSchedulerReminderForm(TSchedulerReminders& engine);
     ~TSchedulerReminderForm() override;
 
-    // Registers this window as the process-wide reminder window class.
-    static void Register();
+    // Makes this window for an engine.
+    static TSchedulerReminderWindowFactory Factory();
     // Forgets the bounds of the last closed window (the next one is centred again).
     static void ForgetPlacement();
 

@@ -16,8 +16,8 @@
 
 #include "common/DateTimeFormat.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
-#include "storage/SchedulerEventSelection.h"
+#include "viewcache/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerEventSelection.h"
 
 namespace pb {
 
@@ -191,6 +191,30 @@ void TSchedulerCustomView::contextMenuEvent(QContextMenuEvent* event) {
         a->setChecked(item->State() == s);
     }
     menu.exec(event->globalPos());
+}
+
+void TSchedulerCustomView::DayGridKey(QKeyEvent* event,
+                                      const std::function<void(int step)>& moveDay) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+            moveDay(-1);
+            break;
+        case Qt::Key_Right:
+            moveDay(1);
+            break;
+        case Qt::Key_Up:
+            moveDay(-7);
+            break;
+        case Qt::Key_Down:
+            moveDay(7);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Owner().GoToDate(DayNumber(Owner().SelStart()), gcDay);
+            break;
+        default:
+            TSchedulerCustomView::keyPressEvent(event);
+    }
 }
 
 }  // namespace pb

@@ -3,6 +3,7 @@
 // of the control's cache into cells (rectangles in widget coordinates), draws them, and maps
 // mouse clicks on them to the cache's selection rules.
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     virtual void MakeEventVisible(const TSchedulerControlEvent& event) { (void)event; }
 
 protected:
+    // The keys of a grid of whole days (month and year views): arrows move the selected day by
+    // one or by a week through moveDay, Enter opens the day in the day view. Other keys go to
+    // the base handler.
+    void DayGridKey(QKeyEvent* event, const std::function<void(int step)>& moveDay);
     // Rebuilds cells_ from the cache and the widget's size.
     virtual void LayOut() = 0;
     void resizeEvent(QResizeEvent* event) override;

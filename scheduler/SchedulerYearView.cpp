@@ -8,7 +8,7 @@
 #include "common/DateTimeFormat.h"
 #include "scheduler/MiniMonth.h"
 #include "scheduler/Scheduler.h"
-#include "storage/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb {
 
@@ -148,26 +148,7 @@ void TSchedulerYearView::MoveDay(int step) {
 }
 
 void TSchedulerYearView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Left:
-            MoveDay(-1);
-            break;
-        case Qt::Key_Right:
-            MoveDay(1);
-            break;
-        case Qt::Key_Up:
-            MoveDay(-7);
-            break;
-        case Qt::Key_Down:
-            MoveDay(7);
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Owner().GoToDate(DayNumber(Owner().SelStart()), gcDay);
-            break;
-        default:
-            TSchedulerCustomView::keyPressEvent(event);
-    }
+    DayGridKey(event, [this](int step) { MoveDay(step); });
 }
 
 }  // namespace pb

@@ -3,7 +3,7 @@
 // bold. A click selects a day, a double click (or Enter) opens it in the day view; the arrow
 // keys move the selected day, the arrows beside the year move a year.
 #include "scheduler/SchedulerView.h"
-#include "storage/SchedulerDateList.h"
+#include "viewcache/SchedulerDateList.h"
 
 namespace pb {
 

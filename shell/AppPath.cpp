@@ -1,10 +1,9 @@
 #include "shell/AppPath.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/os/FileCalls.h"
 
 namespace pb {
 
@@ -19,19 +18,19 @@ std::string WithSlash(std::string path) {
 }  // namespace
 
 std::string UserDataAppPath() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string dataHome = filecalls::Environment("XDG_DATA_HOME");
     std::string base;
-    if (dataHome && *dataHome) {
+    if (!dataHome.empty()) {
         base = dataHome;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
+        const std::string home = filecalls::Environment("HOME");
+        base = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
     }
     return WithSlash(base) + "Pocketbell/";
 }
 
 std::string ChooseAppPath(const std::string& programDir) {
-    if (!programDir.empty() && access(programDir.c_str(), W_OK | X_OK) == 0)
+    if (!programDir.empty() && filecalls::MayWriteFolder(programDir))
         return WithSlash(programDir);
     std::string path = UserDataAppPath();
     std::error_code ignored;

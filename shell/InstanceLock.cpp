@@ -1,9 +1,7 @@
 #include "shell/InstanceLock.h"
 
-#include <cstdlib>
-
 #include "common/Errors.h"
-#include "common/FileCalls.h"
+#include "platform/os/FileCalls.h"
 
 namespace pb {
 
@@ -32,10 +30,10 @@ bool IsOwnLockFile(int fd) {
 
 std::string TInstanceLock::RuntimeFolder() {
     const unsigned uid = fc::EffectiveUser();
-    const char* chosen = std::getenv("POCKETBELL_RUNTIME_DIR");
-    if (chosen && *chosen) {
+    const std::string chosen = fc::Environment("POCKETBELL_RUNTIME_DIR");
+    if (!chosen.empty()) {
         if (!IsPrivateFolder(chosen, uid))
-            throw EFileError(std::string("POCKETBELL_RUNTIME_DIR (") + chosen +
+            throw EFileError("POCKETBELL_RUNTIME_DIR (" + chosen +
                              ") is not a folder of this user's that only the user can write");
         return chosen;
     }

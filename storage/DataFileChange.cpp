@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "common/Errors.h"
-#include "common/FileCalls.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
+#include "platform/os/FileCalls.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {

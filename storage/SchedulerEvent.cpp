@@ -7,8 +7,6 @@
 
 #include "common/Errors.h"
 #include "recurrence/PatternActualRange.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
-#include "reminders/SchedulerReminders.h"
 #include "storage/ResourceIdPacking.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/UpdateGuards.h"
@@ -36,8 +34,7 @@ constexpr double kFiveMinutes = 5.0 / kMinutesPerDay;
 
 }  // namespace
 
-TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage)
-    : storage_(&storage), recurrenceInfo_(std::make_unique<TSchedulerEventRecurrenceInfo>(*this)) {}
+TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage) : storage_(&storage) {}
 
 TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage, int recordIndex)
     : TSchedulerEvent(storage) {
@@ -72,23 +69,23 @@ void TSchedulerEvent::DetachFromChains() {
 }
 
 void TSchedulerEvent::InitDefaults() {
-    const TSchedulerReminders& reminders = storage_->Reminders();
+    const TNewEventDefaults& defaults = storage_->NewEventDefaults();
     TEditingGuard editing(*this);
     SetValue(fiCaption, TValue(std::string()));
     SetValue(fiEventType, TValue(std::int32_t{etSingle}));
     SetValue(fiLabelColor, TValue(kDefaultLabelColor));
     SetValue(fiLocation, TValue(std::string()));
     SetValue(fiMessage, TValue(std::string()));
-    std::int32_t options = eoReserved2 | (reminders.DefaultReminder ? eoReminder : 0);
+    std::int32_t options = eoReserved2 | (defaults.Reminder ? eoReminder : 0);
     SetValue(fiOptions, TValue(options));
     cachedOptions_ = options;
     SetValue(fiRecurrenceIndex, TValue(std::int32_t{-1}));
-    SetValue(fiReminderMinutesBeforeStart, TValue(reminders.DefaultMinutesBeforeStart()));
+    SetValue(fiReminderMinutesBeforeStart, TValue(defaults.MinutesBeforeStart));
     SetStart(storage_->Context().Clock->Now());
     SetDuration(kFiveMinutes);
     SetState(esBusy);
     // After Start: the reset pattern repeats on the start's weekday.
-    recurrenceInfo_->ResetPattern();
+    ResetRecurrencePattern();
 }
 
 // --- Values -------------------------------------------------------------------------------
@@ -352,16 +349,32 @@ void TSchedulerEvent::SetAllDayEvent(bool on) {
 }
 
 void TSchedulerEvent::SetEventType(std::int32_t type) {
-    if (!storage_->IsRecurrenceAvailable())
-        type = etSingle;
     std::int32_t previous = EventType();
     SetValue(fiEventType, TValue(type));
     if (type == etSingle && previous != etSingle)
-        recurrenceInfo_->ResetPattern();
+        ResetRecurrencePattern();
 }
 
 void TSchedulerEvent::SetRecurrenceInfoBytes(const std::string& bytes) {
     SetValue(fiRecurrenceInfo, TValue(bytes));
+}
+
+void TSchedulerEvent::ResetRecurrencePattern() {
+    TRecurrenceData data = TRecurrenceData::Decode(RecurrenceInfoBytes());
+    data.ResetToWeekly(DayNumber(Start()), TimeBias());
+    SetRecurrenceInfoBytes(data.Encode());
+}
+
+TOccurrencePattern TSchedulerEvent::SeriesPattern() const {
+    // The fields come from the event's own pattern bytes; the series start and duration from
+    // the pattern an occurrence or exception belongs to.
+    const TSchedulerEvent* source = this;
+    if (EventType() != etPattern && Pattern() != nullptr)
+        source = Pattern();
+    const TFormatSettings* format = storage_->Context().Format;
+    return TOccurrencePattern::FromData(TRecurrenceData::Decode(RecurrenceInfoBytes()),
+                                        source->Start(), source->Duration(), TimeBias(),
+                                        format ? format->StartOfWeek : dSunday);
 }
 
 // --- Editing and life cycle ----------------------------------------------------------------
@@ -432,7 +445,7 @@ void TSchedulerEvent::UpdateActualRange() {
     TDateTime start = Start();
     TDateTime finish = Finish();
     if (EventType() == etPattern)
-        PatternActualRange(*this, start, finish);
+        PatternActualRange(SeriesPattern(), start, finish);
     double bias = TimeBias();
     SetValue(fiActualStart, TValue(DayNumber(bias + start)));
     SetValue(fiActualFinish, TValue(DayNumber(bias + finish)));

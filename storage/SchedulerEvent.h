@@ -18,6 +18,7 @@
 
 #include "common/DateTime.h"
 #include "common/Value.h"
+#include "recurrence/OccurrencePattern.h"
 #include "storage/EventFields.h"
 
 namespace pb {
@@ -124,7 +125,14 @@ public:
     virtual void SetRecurrenceInfoBytes(const std::string& bytes);
 
     // The recurrence pattern object, owned by the event.
-    TSchedulerEventRecurrenceInfo& RecurrenceInfo() const { return *recurrenceInfo_; }
+    // Field-by-field access to the pattern in RecurrenceInfo: a view that keeps no copy.
+    // Defined with the series, which the event record does not need.
+    TSchedulerEventRecurrenceInfo RecurrenceInfo() const;
+    // The series this event belongs to as the occurrence calculation sees it: its own pattern
+    // bytes, with the start and duration of its pattern (itself when it is one).
+    TOccurrencePattern SeriesPattern() const;
+    // Weekly on the start's weekday, no end (reserved bytes and RemindAfter kept).
+    void ResetRecurrencePattern();
 
     // --- Editing and life cycle -------------------------------------------------------------
     virtual void BeginEditing();
@@ -178,7 +186,6 @@ protected:
     bool modified_ = false;
     TSchedulerEvent* chainNext_ = nullptr;
     TSchedulerStorage* storage_;
-    std::unique_ptr<TSchedulerEventRecurrenceInfo> recurrenceInfo_;
     int editLevel_ = 0;
     std::vector<TValue> editBuffer_;
     TSchedulerEvent* patternLink_ = nullptr;

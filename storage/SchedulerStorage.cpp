@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "common/Errors.h"
-#include "reminders/SchedulerReminders.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorageListener.h"
 #include "storage/UpdateGuards.h"
@@ -15,8 +14,6 @@
 namespace pb {
 
 namespace {
-
-constexpr std::int64_t kReminderStartDelayMs = 100;
 
 bool IntegerId(const TValue& value, std::int32_t& id) {
     if (value.Kind() != vkInteger)
@@ -33,7 +30,6 @@ TSchedulerStorage::TSchedulerStorage(const TEngineContext& context) : context_(c
     locked_ = true;
     internalFields_ = std::make_unique<TSchedulerStorageFields>(*this);
     customFields_ = std::make_unique<TSchedulerStorageFields>(*this);
-    reminders_ = std::make_unique<TSchedulerReminders>(*this);
     dataController_.OnChanged = [this] { FullRefresh(); };
     for (int i = 0; i < kInternalFieldCount; ++i)
         internalFields_->Add(EventFieldName(i), EventFieldValueType(i));
@@ -42,9 +38,6 @@ TSchedulerStorage::TSchedulerStorage(const TEngineContext& context) : context_(c
 
 TSchedulerStorage::~TSchedulerStorage() {
     destroying_ = true;
-    if (startTimer_ && context_.Timers)
-        context_.Timers->StopTimer(startTimer_);
-    startTimer_ = 0;
     std::vector<ISchedulerStorageListener*> listeners = listeners_;
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
         try {
@@ -53,7 +46,6 @@ TSchedulerStorage::~TSchedulerStorage() {
             // Destruction goes on; a listener's failure must not leak the events.
         }
     }
-    reminders_.reset();
     FreeAllEvents();
     customFields_.reset();
     internalFields_.reset();
@@ -246,7 +238,8 @@ void TSchedulerStorage::FullRefresh() {
 }
 
 void TSchedulerStorage::RebuildEvents() {
-    reminders_->StopTimers();
+    if (rebuildListener_)
+        rebuildListener_->EventsRebuilding();
     if (updateLevel_ > 0)
         return;
     FreeOrphans();
@@ -262,7 +255,8 @@ void TSchedulerStorage::RebuildEvents() {
     }
     LinkPatterns(rebind);
     listMatchesRows_ = true;
-    StartReminderTimer();
+    if (rebuildListener_)
+        rebuildListener_->EventsRebuilt();
 }
 
 void TSchedulerStorage::BindEventsToRows() {
@@ -428,18 +422,6 @@ void TSchedulerStorage::RebuildIdIndex() {
     idIndex_.shrink_to_fit();
     idIndexCount_ = EventCount();
     idIndexValid_ = true;
-}
-
-void TSchedulerStorage::StartReminderTimer() {
-    if (!reminders_->Active() || startTimer_ != 0 || !context_.Timers)
-        return;
-    startTimer_ = context_.Timers->StartTimer(kReminderStartDelayMs, false, [this] {
-        TTimerId id = startTimer_;
-        startTimer_ = 0;
-        context_.Timers->StopTimer(id);
-        if (reminders_->Active())
-            reminders_->Check();
-    });
 }
 
 // --- Posting and deleting -----------------------------------------------------------------

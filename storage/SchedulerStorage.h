@@ -1,7 +1,8 @@
 #pragma once
 // TSchedulerStorage: the database of events. It owns the record store (one row per stored
-// event), the event objects that view those rows, the reminder engine, and the listeners
-// that redraw when events change. Every change of events goes through it.
+// event) and the event objects that view those rows, and tells the listeners that redraw
+// when events change. Every change of events goes through it. It knows no reminder engine:
+// an engine registers itself as the rebuild listener and the program composes the two.
 //
 // Batching: changes happen inside nested BeginUpdate/EndUpdate brackets. Pending new events
 // are posted, collected row deletions run, and the event list is rebuilt and the listeners
@@ -23,12 +24,12 @@
 #include "common/Value.h"
 #include "storage/SchedulerStorageDataController.h"
 #include "storage/SchedulerStorageField.h"
+#include "storage/SchedulerStorageRebuildListener.h"
 
 namespace pb {
 
 class TSchedulerEvent;
 class TSchedulerFilteredEventList;
-class TSchedulerReminders;
 class ISchedulerStorageListener;
 class TStream;
 
@@ -39,8 +40,7 @@ using TSchedulerFilterEventEvent =
 
 class TSchedulerStorage {
 public:
-    // The context's clock gives new events their start; its timer service (may be null, then
-    // no reminder check is scheduled) runs the reminder start timer. Not owned.
+    // The context's clock gives new events their start and the reminder query its "now".
     explicit TSchedulerStorage(const TEngineContext& context);
     // Tells every listener StorageRemoved and frees every event, pending ones included.
     ~TSchedulerStorage();
@@ -88,8 +88,11 @@ public:
     bool GetEvents(TSchedulerFilteredEventList& list, TDateTime start, TDateTime finish,
                    const TValue& resource);
     // Fills the list, in reminder mode, with the reminder candidates due by `until` (the
-    // reminder engine passes the start of tomorrow). True when the list is not empty.
+    // reminder engine passes the start of tomorrow) as seen at `now` (which decides the
+    // past days whose occurrences are pruned); without `now`, the context clock's time.
+    // True when the list is not empty.
     bool GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until);
+    bool GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until, TDateTime now);
 
     // --- Data file (defined with the data file reader and writer) ----------------------------
     // Writes the record store at the stream's position.
@@ -118,10 +121,16 @@ public:
     // Assigning a filter sends StorageChanged, since what the views show depends on it.
     void SetOnFilterEvent(TSchedulerFilterEventEvent handler);
 
-    // --- Settings and parts ---------------------------------------------------------------
-    TSchedulerReminders& Reminders() const { return *reminders_; }
-    // True while the one-shot timer that runs Reminders().Check() after a rebuild is pending.
-    bool ReminderStartPending() const { return startTimer_ != 0; }
+    // --- Settings -------------------------------------------------------------------------
+    // The reminder values every new event starts with (a reminder engine keeps them).
+    TNewEventDefaults& NewEventDefaults() { return newEventDefaults_; }
+    const TNewEventDefaults& NewEventDefaults() const { return newEventDefaults_; }
+    // The one part that hears of every rebuild (the reminder engine); nullptr for none. Not
+    // owned; it unregisters itself before it goes.
+    void SetRebuildListener(ISchedulerStorageRebuildListener* listener) {
+        rebuildListener_ = listener;
+    }
+    ISchedulerStorageRebuildListener* RebuildListener() const { return rebuildListener_; }
     // When on, every posting writes ActualStart/ActualFinish (off by default).
     bool UseActualTimeRange = false;
     bool StoreUsingGlobalTime() const { return storeUsingGlobalTime_; }
@@ -130,7 +139,6 @@ public:
     void SetStoreUsingGlobalTime(bool on, double timeZoneOffsetDays = 0.0);
     // Days added to Start, Finish and ReminderDate when they are written.
     double TimeBias() const { return timeBias_; }
-    bool IsRecurrenceAvailable() const { return true; }
 
     // --- Fields ---------------------------------------------------------------------------
     int FieldCount() const { return static_cast<int>(fieldList_.size()); }
@@ -151,8 +159,6 @@ public:
 private:
     friend class TSchedulerEvent;
     friend class TSchedulerStorageField;
-    // Switching the engine on or off tells the listeners (SendStorageChanged).
-    friend class TSchedulerReminders;
 
     // Operations of the event objects.
     void PostEvent(TSchedulerEvent& event);
@@ -169,14 +175,12 @@ private:
     void UnregisterField(TSchedulerStorageField& field);
     void RenumberFields();
 
-    void DataChanged();
     void RebuildEvents();
     void BindEventsToRows();
     // Relinks patterns and exceptions; with `force` off, only when the rows' types, parents
     // or positions changed since the last linking.
     void LinkPatterns(bool force);
     void RebuildIdIndex();
-    void StartReminderTimer();
     void RenumberEvents(int from);
     void FreeAllEvents();
     // Frees an event that left the lists, unless it is posting its changes right now: then
@@ -194,10 +198,10 @@ private:
     bool deleting_ = false;
     bool destroying_ = false;
     std::vector<ISchedulerStorageListener*> listeners_;
-    std::unique_ptr<TSchedulerReminders> reminders_;
+    ISchedulerStorageRebuildListener* rebuildListener_ = nullptr;
+    TNewEventDefaults newEventDefaults_;
     bool storeUsingGlobalTime_ = false;
     double timeBias_ = 0.0;
-    std::uint64_t startTimer_ = 0;
     TSchedulerFilterEventEvent onFilterEvent_;
     std::vector<int> deletedRows_;
     std::vector<TSchedulerEvent*> events_;

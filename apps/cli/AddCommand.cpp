@@ -7,6 +7,9 @@
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/EventRequest.h"
 #include "apps/cli/WeekStart.h"
+#include "common/Errors.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
+#include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 
 namespace pb {

@@ -12,8 +12,8 @@
 #include "apps/cli/UserInput.h"
 #include "apps/cli/WeekGrid.h"
 #include "apps/cli/WeekStart.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerControlEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {

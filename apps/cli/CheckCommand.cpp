@@ -7,7 +7,7 @@
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/WeekStart.h"
 #include "common/Errors.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerEvent.h"
 
 namespace pb {

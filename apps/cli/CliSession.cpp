@@ -6,7 +6,6 @@
 #include "apps/cli/CliErrors.h"
 #include "apps/cli/CommandSupport.h"
 #include "common/Errors.h"
-#include "reminders/SchedulerReminders.h"
 
 namespace pb {
 
@@ -19,7 +18,7 @@ TCliSession::TCliSession(IClock& clock, ITimerService* timers, TDay weekStart) {
     context_.Timers = timers;
     context_.Format = &format_;
     storage_ = std::make_unique<TSchedulerStorage>(context_);
-    storage_->Reminders().DefaultReminder = true;
+    storage_->NewEventDefaults().Reminder = true;
 }
 
 TCliSession::~TCliSession() = default;

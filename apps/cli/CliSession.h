@@ -18,9 +18,9 @@ namespace pb {
 
 class TCliSession {
 public:
-    // A storage on the given clock and timers (timers may be null: no reminder check is
-    // scheduled then), with the program's reminder defaults: new events get a reminder,
-    // 15 minutes before their start.
+    // A storage on the given clock and timers, with the program's reminder defaults: new
+    // events get a reminder, 15 minutes before their start. No reminder engine runs on it
+    // unless a command adds one.
     TCliSession(IClock& clock, ITimerService* timers, TDay weekStart);
     ~TCliSession();
 

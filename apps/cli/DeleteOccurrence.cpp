@@ -1,9 +1,9 @@
 #include "apps/cli/DeleteOccurrence.h"
 
 #include "apps/cli/CliErrors.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {

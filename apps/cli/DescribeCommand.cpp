@@ -10,9 +10,9 @@
 #include "apps/cli/EventOutput.h"
 #include "apps/cli/WeekStart.h"
 #include "common/Errors.h"
-#include "recurrence/RecurrenceDescription.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
+#include "series/RecurrenceDescription.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 
@@ -125,7 +125,8 @@ struct TOccurrence {
 
 std::vector<TOccurrence> FirstOccurrences(const TSchedulerEvent& pattern, long long count) {
     std::vector<TOccurrence> result;
-    TSchedulerOccurrenceCalculator calculator(&pattern, DateOf(pattern.Start()), kFarFutureDay);
+    TSchedulerOccurrenceCalculator calculator(pattern.SeriesPattern(), DateOf(pattern.Start()),
+                                              kFarFutureDay);
     while (static_cast<long long>(result.size()) < count && calculator.GetNextOccurrence())
         result.push_back({calculator.OccurrenceIndex(), calculator.OccurrenceStart(),
                           calculator.OccurrenceFinish()});
@@ -150,7 +151,8 @@ int RunDescribe(const TCommandLine& args, TCliEnvironment& env) {
     TRecurrencePatternStatus status = psValid;
     std::vector<TOccurrence> occurrences;
     if (isSeries) {
-        GetRecurrenceDescription(&event.RecurrenceInfo(), true, description);
+        TSchedulerEventRecurrenceInfo info = event.RecurrenceInfo();
+        GetRecurrenceDescription(&info, true, description);
         status = event.RecurrenceInfo().CheckPattern();
         if (count > 0)
             occurrences = FirstOccurrences(event, count);

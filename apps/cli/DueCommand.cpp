@@ -6,8 +6,8 @@
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/EventOutput.h"
 #include "apps/cli/UserInput.h"
+#include "apps/cli/StillTime.h"
 #include "apps/cli/WeekStart.h"
-#include "common/VirtualTime.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminderDueTime.h"
 #include "reminders/SchedulerReminders.h"
@@ -27,11 +27,11 @@ int RunDue(const TCommandLine& args, TCliEnvironment& env) {
     // The engine runs on a clock that stands still at the moment asked about, with timers
     // that never fire: one full check collects the candidates and settles the reminders
     // exactly as the running program's check at that moment would. Nothing is saved.
-    TVirtualTime time(at);
+    TStillTime time(at);
     TCliSession session(time, &time, weekStart);
-    session.Load(fileName);
-    TSchedulerReminders& reminders = session.Storage().Reminders();
+    TSchedulerReminders reminders(session.Storage());
     reminders.UseReminderWindow = false;
+    session.Load(fileName);
     reminders.Check();
 
     const TDateTime now = reminders.Now();

@@ -8,11 +8,11 @@
 #include "apps/cli/EventRequest.h"
 #include "apps/cli/UserInput.h"
 #include "apps/cli/WeekStart.h"
-#include "storage/EditedCopyWriter.h"
+#include "viewcache/EditedCopyWriter.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 
 namespace pb {
 

@@ -6,8 +6,8 @@
 #include "apps/cli/CliDates.h"
 #include "common/Errors.h"
 #include "common/TextEncoding.h"
-#include "recurrence/RecurrenceDescription.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/RecurrenceDescription.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerEventLabels.h"
@@ -258,7 +258,8 @@ void WriteEventJson(TJsonWriter& json, const TSchedulerEvent& event,
     }
     if (const TSchedulerEvent* series = SeriesOf(event)) {
         std::string text;
-        GetRecurrenceDescription(&series->RecurrenceInfo(), true, text);
+        TSchedulerEventRecurrenceInfo info = series->RecurrenceInfo();
+        GetRecurrenceDescription(&info, true, text);
         json.Key("Recurrence");
         json.String(text);
     }

@@ -8,7 +8,7 @@
 #include "apps/cli/RepeatPattern.h"
 #include "apps/cli/UserInput.h"
 #include "common/Errors.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerEventLabels.h"
@@ -181,7 +181,7 @@ void ApplyEventValues(TSchedulerEvent& event, const TEventRequest& request) {
 
 void ApplyRepeat(TSchedulerEvent& event, const std::string& repeat, std::ostream& err) {
     event.SetEventType(etPattern);
-    TSchedulerEventRecurrenceInfo& info = event.RecurrenceInfo();
+    TSchedulerEventRecurrenceInfo info = event.RecurrenceInfo();
     // Reset for the event's start, so what is stored does not depend on the day the command
     // ran.
     info.ResetPattern();

@@ -5,9 +5,9 @@
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/EventOutput.h"
 #include "find/TextSearch.h"
-#include "storage/CompareEvents.h"
+#include "queries/CompareEvents.h"
+#include "queries/SchedulerEventList.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerEventList.h"
 
 namespace pb {
 

@@ -65,7 +65,8 @@ std::string ReminderSubject(const TSchedulerReminder& reminder) {
 #include "apps/cli/CommandSupport.h"
 #include "apps/cli/UserInput.h"
 #include "apps/cli/WeekStart.h"
-#include "common/VirtualTime.h"
+#include "apps/cli/StillTime.h"
+#include "reminders/SchedulerReminders.h"
 
 namespace pb {
 
@@ -85,12 +86,12 @@ int HandlePendingReminder(
 
     // The engine on a clock that stands at the moment, with timers that never fire: one full
     // check settles the pending reminders as the running program's check would.
-    TVirtualTime time(at);
+    TStillTime time(at);
     TCliSession session(time, &time, weekStart);
+    TSchedulerReminders reminders(session.Storage());
+    reminders.UseReminderWindow = false;
     session.LoadForChange(LockForChange(fileName, args), args.Has(kForceOption));
     FindEventById(session.Storage(), id, fileName);
-    TSchedulerReminders& reminders = session.Storage().Reminders();
-    reminders.UseReminderWindow = false;
     reminders.Check();
     TSchedulerReminder& reminder = PendingReminderOf(reminders, id, occurrence, fileName);
     const std::string done = act(reminder, reminders.Now());

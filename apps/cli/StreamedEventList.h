@@ -5,7 +5,7 @@
 // reminder mode takes back earlier copies, which a sink has already seen.
 #include <functional>
 
-#include "storage/SchedulerFilteredEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 
 namespace pb {
 

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "common/DateTimeFormat.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 
 namespace pb {
 

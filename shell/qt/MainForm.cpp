@@ -22,8 +22,9 @@
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
 #include "platform/TimeChangeWatcher.h"
-#include "reminders/SchedulerReminderWindow.h"
+#include "queries/SchedulerEventList.h"
 #include "reminders/SchedulerReminders.h"
+#include "reminders/StorageWithReminders.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerReminderForm.h"
@@ -36,7 +37,6 @@
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
 #include "storage/SchedulerControlEvent.h"
-#include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -51,8 +51,7 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     resize(700, 580);
     move(200, 200);
 
-    TSchedulerReminderForm::Register();
-    ssData = std::make_unique<TSchedulerStorage>(context_);
+    ssData = std::make_unique<TStorageWithReminders>(context_, TSchedulerReminderForm::Factory());
     ssData->Reminders().DefaultReminder = true;
     ssData->Reminders().OnShowReminderWindow = [this](TSchedulerReminders& sender) {
         ssDataRemindersShowReminderWindow(sender);
@@ -291,6 +290,9 @@ void TfmMain::closeEvent(QCloseEvent* event) {
         ReportError(e);
     }
     event->accept();
+    // The program ends with its main window: an open reminder window would keep it running
+    // with nothing but that window (its reminders stay in the data file).
+    ssData->Reminders().CloseReminderWindow();
 }
 
 void TfmMain::changeEvent(QEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "common/EngineContext.h"
 #include "find/SearchRecord.h"
+#include "reminders/StorageWithReminders.h"
 
 class QAction;
 class QLabel;
@@ -139,7 +140,7 @@ private:
     IMessageService& messages_;
     TEngineContext context_;
 
-    std::unique_ptr<TSchedulerStorage> ssData;
+    std::unique_ptr<TStorageWithReminders> ssData;
     TScheduler* scReminder = nullptr;
     std::map<std::string, QAction*> alMain;
     QMenu* miTimeScale = nullptr;

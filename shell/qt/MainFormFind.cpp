@@ -4,18 +4,18 @@
 #include <algorithm>
 
 #include "find/MatchList.h"
+#include "queries/SchedulerEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "scheduler/Scheduler.h"
 #include "shell/MessageService.h"
 #include "shell/qt/EventListForm.h"
 #include "shell/qt/MainForm.h"
 #include "shell/qt/SearchForm.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
-#include "storage/SchedulerDateList.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerEventList.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "viewcache/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerDateList.h"
 
 namespace pb {
 

@@ -5,8 +5,8 @@
 #include "CliTestSupport.h"
 #include "apps/cli/CliCommand.h"
 #include "apps/cli/StreamedEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerControlEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 
 namespace pb::test {
 namespace {

@@ -21,11 +21,11 @@
 
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
-#include "common/VirtualTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "reminders/SchedulerReminders.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 

@@ -4,6 +4,7 @@
 
 #include "CliTestSupport.h"
 #include "reminders/SchedulerReminder.h"
+#include "reminders/StorageWithReminders.h"
 #include "storage/SchedulerControlEvent.h"
 
 namespace pb::test {
@@ -46,7 +47,7 @@ protected:
         TFormatSettings format;
         format.StartOfWeek = dMonday;
         TEngineContext context{&time, &time, &format};
-        TSchedulerStorage storage(context);
+        TStorageWithReminders storage(context);
         storage.Reminders().UseReminderWindow = false;
         storage.LoadFromFile(file);
         time.AdvanceTo(until);

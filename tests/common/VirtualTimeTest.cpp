@@ -1,4 +1,4 @@
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
 

@@ -36,17 +36,23 @@ before=$(sha256sum "$dir/PocketbellData.dat")
 events=$("$cli" check "$dir/PocketbellData.dat")
 
 pb_start_wm
-# A small XEmbed tray, there before the program starts, as on a desktop.
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    --transparent false --tint 0xd0d0d0 >/dev/null 2>&1 &
-tray_pid=$!
+# A small XEmbed tray, there before the program starts, as on a desktop. A trayer that
+# started before the window manager settled may never map its window: start it again then.
 tray=
-for _ in $(seq 1 300); do
-    tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1 || true)
+for attempt in 1 2 3; do
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+        --transparent false --tint 0xd0d0d0 >"$dir/trayer.err" 2>&1 &
+    tray_pid=$!
+    for _ in $(seq 1 100); do
+        tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1 || true)
+        [ -n "$tray" ] && break
+        sleep 0.1
+    done
     [ -n "$tray" ] && break
-    sleep 0.1
+    kill "$tray_pid" 2>/dev/null || true
+    wait "$tray_pid" 2>/dev/null || true
 done
-[ -n "$tray" ] || fail "no tray host"
+[ -n "$tray" ] || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"

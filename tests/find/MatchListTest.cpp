@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
+#include "queries/SchedulerEventList.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb {
 namespace {

@@ -18,7 +18,7 @@ constexpr int kTenYears = 3653;
 
 std::vector<TDateTime> Ours(TSchedulerEvent& pattern, TDateTime until) {
     std::vector<TDateTime> out;
-    TSchedulerOccurrenceCalculator calc(&pattern, pattern.Start(), until);
+    TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), pattern.Start(), until);
     while (calc.GetNextOccurrence() && DateOf(calc.OccurrenceStart()) <= until && out.size() < 5000)
         out.push_back(calc.OccurrenceStart());
     return out;

@@ -234,7 +234,7 @@ protected:
     void AddException(const std::string& caption, int k, std::int32_t type, TDateTime shift) {
         TSchedulerStorage& s = source->storage;
         TSchedulerEvent& pattern = Find(s, caption);
-        TSchedulerOccurrenceCalculator calc(&pattern, pattern.Start(), kFarFutureDay);
+        TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), pattern.Start(), kFarFutureDay);
         ASSERT_TRUE(calc.SeekToIndex(k));
         TSchedulerEvent* x = s.CreateEvent();
         x->Assign(pattern);

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 #include "ical/IcalImporter.h"
 #include "ical/IcalUidTable.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb::test {

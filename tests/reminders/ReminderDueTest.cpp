@@ -1,8 +1,8 @@
 // The due test and the candidates: which events get a reminder, when, and the texts shown.
 #include <gtest/gtest.h>
 
+#include "queries/SchedulerFilteredEventList.h"
 #include "reminders/SchedulerReminderDueTime.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "tests/reminders/ReminderFixture.h"
 
 namespace pb::test {
@@ -71,7 +71,7 @@ TEST_F(ReminderTest, DailySeriesNotDismissedForAWeekRemindsOnlyItsLastDueOccurre
     for (const Case& c : cases) {
         TVirtualTime clock(At(11, c.hour, c.minute));
         TEngineContext ctx{&clock, &clock, &format};
-        TSchedulerStorage s(ctx);
+        TStorageWithReminders s(ctx);
         s.Reminders().DefaultReminder = true;
         TSchedulerEvent* e = s.CreateEvent();
         e->SetCaption("Daily");

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminderWindow.h"
 #include "reminders/SchedulerReminders.h"
+#include "reminders/StorageWithReminders.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 
@@ -93,16 +94,14 @@ public:
     TVirtualTime time{EncodeDateTime(2026, 12, 11, 8, 0, 0)};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
-    TSchedulerStorage storage{context};
+    TStorageWithReminders storage{context, [this](TSchedulerReminders& e) {
+                                      return std::make_unique<TFakeReminderWindow>(e, windows);
+                                  }};
     TSchedulerReminders& engine = storage.Reminders();
 
     void SetUp() override {
-        RegisterReminderWindowClass([this](TSchedulerReminders& e) {
-            return std::make_unique<TFakeReminderWindow>(e, windows);
-        });
         engine.DefaultReminder = true;  // as the program sets it
     }
-    void TearDown() override { RegisterReminderWindowClass({}); }
 
     static TDateTime At(int day, int hour, int minute = 0, int second = 0) {
         return EncodeDateTime(2026, 12, day, hour, minute, second);

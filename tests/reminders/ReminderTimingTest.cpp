@@ -95,7 +95,7 @@ TEST_F(ReminderTest, WakingFromSleepCatchesUpAtOnce) {
     for (const Case& c : cases) {
         TVirtualTime clock(At(11, 8, 0));
         TEngineContext ctx{&clock, &clock, &format};
-        TSchedulerStorage s(ctx);
+        TStorageWithReminders s(ctx);
         TSchedulerReminders& r = s.Reminders();
         r.DefaultReminder = true;
         TSchedulerEvent* p = s.CreateEvent();
@@ -144,7 +144,7 @@ TEST_F(ReminderTest, MidnightRefillKeepsToLocalMidnightAcrossDaylightSavingChang
     for (const Case& c : cases) {
         TVirtualTime clock(c.start);
         TEngineContext ctx{&clock, &clock, &format};
-        TSchedulerStorage s(ctx);
+        TStorageWithReminders s(ctx);
         TSchedulerReminders& r = s.Reminders();
         r.DefaultReminder = true;
         TSchedulerEvent* marker = s.CreateEvent();  // long past, always a candidate
@@ -236,7 +236,7 @@ TEST_F(ReminderTest, ARefillThatFailsLeavesNoReminderOnAFreedCopy) {
 TEST_F(ReminderTest, FirstCheckFindsTheStorageBeingCreatedAndRepeatsASecondLater) {
     TVirtualTime clock(At(11, 8));
     TEngineContext ctx{&clock, &clock, &format};
-    TSchedulerStorage s(ctx);
+    TStorageWithReminders s(ctx);
     TSchedulerReminders& r = s.Reminders();
     EXPECT_TRUE(r.Active());
     EXPECT_TRUE(r.PeriodTimerArmed());

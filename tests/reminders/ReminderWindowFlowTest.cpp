@@ -1,7 +1,7 @@
 // When the window opens, flashes, rebuilds and closes, and what the notifications can veto.
 #include <gtest/gtest.h>
 
-#include "storage/SchedulerFilteredEventList.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerStorageListener.h"
 #include "tests/reminders/ReminderFixture.h"
 
@@ -148,7 +148,7 @@ TEST_F(ReminderTest, SwitchingOffForgetsEverythingAndSwitchingOnChecksAtOnce) {
 
     TVirtualTime otherTime(time.Now());
     TEngineContext otherContext{&otherTime, &otherTime, &format};
-    TSchedulerStorage other(otherContext);
+    TStorageWithReminders other(otherContext);
     other.Reminders().SetDefaultMinutesBeforeStart(30);
     other.Reminders().UseReminderWindow = false;
     other.Reminders().SetActive(false);

@@ -1,10 +1,10 @@
 // Input no calendar expects: thousands of events on one day, events without length, events
 // running over months, a series whose stored pattern is broken. Every view draws them
 // without a hang and without one event drawn over another or outside its cells.
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
 #include "scheduler/SchedulerDayView.h"
 #include "scheduler/SchedulerFixture.h"
 #include "scheduler/SchedulerMonthView.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerControlEvent.h"
 
 namespace pb::test {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "scheduler/BoldDayEventList.h"
-#include "storage/QueryFixture.h"
-#include "storage/SchedulerDateList.h"
+#include "tests/queries/QueryFixture.h"
+#include "viewcache/SchedulerDateList.h"
 
 namespace pb::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "scheduler/SchedulerDayView.h"
 #include "scheduler/SchedulerFixture.h"
-#include "storage/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb::test {
 namespace {

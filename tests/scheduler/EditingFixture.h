@@ -12,13 +12,13 @@
 
 #include "SchedulerFixture.h"
 #include "ScriptedMessages.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/EventEditor.h"
 #include "scheduler/EventOperations.h"
 #include "scheduler/RecurrenceDialog.h"
 #include "scheduler/SchedulerDayView.h"
-#include "storage/SchedulerCachedEventList.h"
+#include "viewcache/SchedulerCachedEventList.h"
 #include "storage/SchedulerControlEvent.h"
 
 namespace pb::test {
@@ -30,7 +30,7 @@ protected:
     int dialogsRun = 0;
 
     void SetUp() override {
-        storage.Reminders().DefaultReminder = true;
+        storage.NewEventDefaults().Reminder = true;
         SchedulerTest::SetUp();
         scheduler->SetMessages(&messages);
         scheduler->DialogRunner = [this](QDialog& dialog) {

@@ -6,7 +6,7 @@
 #include "scheduler/SchedulerFixture.h"
 #include "scheduler/SchedulerMonthView.h"
 #include "scheduler/SchedulerYearView.h"
-#include "storage/SchedulerDateList.h"
+#include "viewcache/SchedulerDateList.h"
 
 namespace pb::test {
 namespace {

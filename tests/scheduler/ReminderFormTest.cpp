@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminders.h"
+#include "reminders/StorageWithReminders.h"
 #include "scheduler/SchedulerReminderForm.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 namespace {
@@ -32,14 +33,14 @@ protected:
     TVirtualTime time{EncodeDateTime(2026, 12, 14, 10, 0)};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
-    std::unique_ptr<TSchedulerStorage> storage;
+    std::unique_ptr<TStorageWithReminders> storage;
     int snoozeNotices = 0;
     int opened = 0;
 
     void SetUp() override {
-        TSchedulerReminderForm::Register();
         TSchedulerReminderForm::ForgetPlacement();
-        storage = std::make_unique<TSchedulerStorage>(context);
+        storage =
+            std::make_unique<TStorageWithReminders>(context, TSchedulerReminderForm::Factory());
         Engine().DefaultReminder = true;
         Engine().OnSnoozeReminder = [this](TSchedulerReminders&, TSchedulerReminder&, TDateTime&,
                                            bool&) { ++snoozeNotices; };
@@ -48,7 +49,6 @@ protected:
     void TearDown() override {
         storage.reset();
         QApplication::processEvents();
-        RegisterReminderWindowClass({});
     }
     TSchedulerReminders& Engine() { return storage->Reminders(); }
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
 #include "scheduler/EventPainter.h"
 #include "scheduler/Scheduler.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 

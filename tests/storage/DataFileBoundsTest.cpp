@@ -11,12 +11,12 @@
 #include "StorageFixture.h"
 #include "common/Errors.h"
 #include "common/MemoryStream.h"
+#include "queries/SchedulerFilteredEventList.h"
 #include "storage/EventFields.h"
 #include "storage/Filer.h"
 #include "storage/RecordStoreFile.h"
 #include "storage/ResourceIdPacking.h"
 #include "storage/SchedulerEvent.h"
-#include "storage/SchedulerFilteredEventList.h"
 
 namespace pb {
 namespace {

@@ -14,11 +14,11 @@
 #include <iterator>
 #include <set>
 
-#include "StorageFixture.h"
 #include "common/Errors.h"
-#include "common/FileCalls.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
+#include "platform/os/FileCalls.h"
+#include "tests/storage/StorageFixture.h"
 
 namespace pb {
 namespace {

@@ -27,7 +27,7 @@ struct ViewListener {
 
 struct DataFileStorageTest : ::testing::Test, ViewListener, test::StorageTestBase {
     DataFileStorageTest() {
-        storage.Reminders().DefaultReminder = true;  // as the program runs
+        storage.NewEventDefaults().Reminder = true;  // as the program runs
         storage.AddListener(&view);
     }
 

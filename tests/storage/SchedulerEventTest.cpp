@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/Errors.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/ResourceIdPacking.h"
 #include "tests/storage/StorageFixture.h"
 
@@ -25,7 +25,7 @@ struct SchedulerEventTest : ::testing::Test, StorageTestBase {
 constexpr double kMinute = 1.0 / 1440;
 
 TEST_F(SchedulerEventTest, NewEventDefaults) {
-    storage.Reminders().DefaultReminder = true;
+    storage.NewEventDefaults().Reminder = true;
     TSchedulerEvent* e = storage.CreateEvent();
     EXPECT_TRUE(e->IsNewEvent());
     EXPECT_EQ(e->EditingLevel(), 1);
@@ -50,14 +50,6 @@ TEST_F(SchedulerEventTest, NewEventDefaults) {
     EXPECT_EQ(e->EditingLevel(), 0);
     EXPECT_EQ(storage.GetValue(0, fiOptions), TValue(eoReserved2 | eoReminder));
     EXPECT_EQ(storage.GetValue(0, fiStart).Kind(), vkDate);
-}
-
-TEST_F(SchedulerEventTest, ReminderDefaultsComeFromTheReminders) {
-    storage.Reminders().SetDefaultMinutesBeforeStart(-30);
-    EXPECT_EQ(storage.Reminders().DefaultMinutesBeforeStart(), 0);
-    TSchedulerEvent* e = Add("x");
-    EXPECT_EQ(e->ReminderMinutesBeforeStart(), 0);
-    EXPECT_FALSE(e->Reminder()) << "DefaultReminder is off unless the program turns it on";
 }
 
 TEST_F(SchedulerEventTest, NullFieldsReadTheirDefaults) {

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
-#include "reminders/SchedulerReminders.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/SchedulerStorageListener.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 
@@ -54,8 +53,6 @@ public:
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TSchedulerStorage storage{context};
-
-    void SetRemindersActive(bool on) { storage.Reminders().SetActive(on); }
 
     // Records the three notifications as "inserted:<caption>" etc.
     void RecordNotifications() { test::RecordNotifications(storage, log); }

@@ -363,34 +363,6 @@ TEST_F(StorageTest, DeletingOccurrencesAndRemovingRecurrence) {
     EXPECT_EQ(p->NextException(), nullptr);
 }
 
-TEST_F(StorageTest, ReminderCheckIsScheduledOnceAfterARebuild) {
-    // Timers other than the reminder engine's own: the storage's start timer.
-    TSchedulerReminders& reminders = storage.Reminders();
-    auto startTimers = [&] {
-        return time.ActiveTimerCount() - reminders.PeriodTimerArmed() -
-               reminders.UpdateTimerArmed();
-    };
-    EXPECT_EQ(startTimers(), 0u);
-    Add("a");
-    EXPECT_EQ(startTimers(), 1u);
-    Add("b");
-    Add("c");
-    EXPECT_EQ(startTimers(), 1u) << "a burst of changes yields one check";
-    time.Advance(99);
-    EXPECT_EQ(startTimers(), 1u);
-    time.Advance(1);
-    EXPECT_EQ(startTimers(), 0u);
-    reminders.SetActive(false);
-    Add("d");
-    EXPECT_EQ(startTimers(), 0u);
-    reminders.SetActive(true);
-    storage.BeginUpdate();
-    Add("e");
-    EXPECT_EQ(startTimers(), 0u) << "no rebuild inside an update";
-    storage.EndUpdate();
-    EXPECT_EQ(startTimers(), 1u);
-}
-
 TEST_F(StorageTest, FailuresCloseEveryBracket) {
     TSchedulerEvent* a = Add("a");
     TSchedulerEvent* p = AddPattern("p", 1);

@@ -12,7 +12,7 @@
 
 #include "common/DateTime.h"
 #include "ScriptedMessages.h"
-#include "common/VirtualTime.h"
+#include "support/VirtualTime.h"
 #include "shell/MessageService.h"
 #include "shell/qt/MainForm.h"
 #include "storage/SchedulerEvent.h"

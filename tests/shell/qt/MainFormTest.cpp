@@ -17,7 +17,6 @@
 
 #include "ScriptedMessages.h"
 #include "common/DateTime.h"
-#include "common/VirtualTime.h"
 #include "scheduler/Scheduler.h"
 #include "shell/InstanceLock.h"
 #include "shell/MessageService.h"
@@ -25,6 +24,7 @@
 #include "shell/qt/ProgramEntry.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "common/IniFile.h"
-#include "recurrence/SchedulerEventRecurrenceInfo.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "shell/DataFileKeeper.h"
 #include "shell/WindowPlacement.h"
 #include "shell/qt/FileDialogs.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/FileCalls.h"
-#include "common/VirtualTime.h"
+#include "platform/os/FileCalls.h"
+#include "support/VirtualTime.h"
 #include "ScriptedMessages.h"
 #include "shell/MessageService.h"
 #include "shell/qt/MainForm.h"

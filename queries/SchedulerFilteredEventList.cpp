@@ -1,0 +1,280 @@
+#include "queries/SchedulerFilteredEventList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "recurrence/SchedulerOccurrenceCalculator.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
+#include "storage/EventFields.h"
+#include "storage/SchedulerControlEvent.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb {
+
+namespace {
+
+// Whole days below the representable range are clamped, so that comparisons with day
+// numbers of the calendar stay meaningful.
+std::int64_t FloorDay(TDateTime value) {
+    if (!(value >= kMinDayNumber - 1.0))
+        return kMinDayNumber - 1;
+    if (!(value <= kMaxDayNumber + 1.0))
+        return static_cast<std::int64_t>(kMaxDayNumber) + 1;
+    return static_cast<std::int64_t>(std::floor(value));
+}
+
+}  // namespace
+
+bool EventHasResource(const TSchedulerEvent& event, const TValue& resource) {
+    const TValue id = event.ResourceID();
+    if (id.IsList()) {
+        for (const TValue& item : id.ListRef())
+            if (item == resource)
+                return true;
+        return false;
+    }
+    return id == resource;
+}
+
+TSchedulerFilteredEventList::~TSchedulerFilteredEventList() {
+    TSchedulerFilteredEventList::ClearItems(true);
+}
+
+void TSchedulerFilteredEventList::ClearItems(bool /*freeItems*/) {
+    TSchedulerEventList::ClearItems(true);
+}
+
+TSchedulerControlEvent* TSchedulerFilteredEventList::Items(int index) const {
+    return static_cast<TSchedulerControlEvent*>(TSchedulerEventList::Items(index));
+}
+
+void TSchedulerFilteredEventList::Init(TSchedulerStorage& storage, TDateTime start,
+                                       TDateTime finish) {
+    DestroyItems();
+    periodStart_ = start;
+    periodFinish_ = finish;
+    storage_ = &storage;
+}
+
+TSchedulerControlEvent* TSchedulerFilteredEventList::CreateCopy(TSchedulerEvent& event) {
+    auto* copy = new TSchedulerControlEvent(event);
+    copy->SetTimeBias(event.TimeBias());
+    return copy;
+}
+
+void TSchedulerFilteredEventList::AddEvent(TSchedulerEvent& event, const TValue& resource) {
+    if (!IsOffered(event))
+        return;
+    const std::int32_t type = event.EventType();
+    if (type != etSingle && type != etPattern && type != etOccurrence &&
+        type != etDeletedOccurrence && type != etChangedOccurrence) {
+        return;
+    }
+    auto* copy = dynamic_cast<TSchedulerControlEvent*>(&event);
+    const bool editedSeries = copy && copy->EditedSeries;
+    if (type == etPattern || editedSeries)
+        AddSeries(event, resource, editedSeries);
+    else if (type == etSingle)
+        AddSingle(event, resource);
+}
+
+void TSchedulerFilteredEventList::AddStoredEvent(TSchedulerEvent& event, std::int32_t type,
+                                                 const TValue& resource) {
+    if (!IsOffered(event))
+        return;
+    if (type == etPattern)
+        AddSeries(event, resource, false);
+    else if (type == etSingle)
+        AddSingle(event, resource);
+}
+
+bool TSchedulerFilteredEventList::Accepted(TSchedulerEvent& event) const {
+    TSchedulerStorage& storage = storage_ ? *storage_ : event.Storage();
+    const TSchedulerFilterEventEvent& filter = storage.OnFilterEvent();
+    if (!filter)
+        return true;
+    bool accept = true;
+    filter(storage, event, accept);
+    return accept;
+}
+
+bool TSchedulerFilteredEventList::SingleTimesPass(const TSchedulerEvent& event) const {
+    if (reminderMode_)
+        return event.Reminder() && TimeLine(event.ReminderDate()) <= TimeLine(periodFinish_);
+    // Both ends inclusive: an event that finishes exactly at the period start is listed.
+    return TimeLine(event.Start()) <= TimeLine(periodFinish_) &&
+           TimeLine(event.Finish()) >= TimeLine(periodStart_);
+}
+
+void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue& resource) {
+    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
+        return;
+    if (!Accepted(event))
+        return;
+    if (!resource.IsNull() && !EventHasResource(event, resource))
+        return;
+    if (!SingleTimesPass(event))
+        return;
+    TSchedulerControlEvent* copy = CreateCopy(event);
+    copy->SetPattern(event.Pattern());
+    Add(copy);
+}
+
+void TSchedulerFilteredEventList::RemoveCopy(TSchedulerControlEvent* copy) {
+    // The copy to drop is almost always one of the last ones added.
+    auto it = std::find(items_.rbegin(), items_.rend(), copy);
+    if (it != items_.rend())
+        items_.erase(std::next(it).base());
+    delete copy;
+}
+
+void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
+                                                const TSchedulerOccurrenceCalculator& calc,
+                                                TSchedulerControlEvent*& lastAdded) {
+    const TDateTime start = calc.OccurrenceStart();
+    const TDateTime finish = calc.OccurrenceFinish();
+    if (reminderMode_) {
+        // RemindAfter is a whole day: an occurrence starting at that day's midnight was
+        // dismissed with the rest of that day.
+        if (!pattern.Reminder() ||
+            !(TimeLine(start) > TimeLine(pattern.RecurrenceInfo().RemindAfter())) ||
+            !(TimeLine(start) < TimeLine(periodFinish_))) {
+            return;
+        }
+        // Of the occurrences before today only the latest stays a candidate.
+        if (DateOf(now_) > DateOf(start) && lastAdded) {
+            RemoveCopy(lastAdded);
+            lastAdded = nullptr;
+        }
+    } else if (!(TimeLine(start) <= TimeLine(periodFinish_) &&
+                 TimeLine(finish) >= TimeLine(periodStart_)) ||
+               PassOver(start, finish)) {
+        return;
+    }
+    TSchedulerControlEvent* copy = CreateCopy(pattern);
+    // Written so that, with the copy's own time bias, the times read back as calculated.
+    const double bias = copy->TimeBias();
+    if (pattern.RecordIndex() >= 0)
+        copy->SetValue(fiParentID, pattern.ID());
+    copy->SetValue(fiStart, TValue::Date(start + bias));
+    copy->SetValue(fiFinish, TValue::Date(finish + bias));
+    copy->SetValue(fiRecurrenceIndex, TValue(static_cast<std::int32_t>(calc.OccurrenceIndex())));
+    copy->SetValue(fiEventType, TValue(static_cast<std::int32_t>(etOccurrence)));
+    copy->SetValue(fiReminderDate, TValue::Date(pattern.ReminderDate() + bias));
+    copy->SetPattern(&pattern);
+    Add(copy);
+    if (!Accepted(*copy)) {
+        RemoveCopy(copy);
+        return;
+    }
+    if (reminderMode_)
+        lastAdded = copy;
+}
+
+// The result is that of walking the series from its first occurrence and looking up the
+// exception of every occurrence, but the walk covers only the occurrences that can be
+// listed: it starts with a seek, and the changed occurrences outside that stretch, which are
+// listed wherever they were moved to when the walk would have reached them, are taken from
+// the series' exceptions directly.
+void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TValue& resource,
+                                            bool editedSeries) {
+    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
+        return;
+    // The chain runs from the exception stored last: for an index held by several
+    // exceptions, the first one met wins.
+    exceptions_.clear();
+    if (!editedSeries) {
+        for (TSchedulerEvent* e = pattern.NextException(); e; e = e->NextException())
+            exceptions_.emplace_back(e->RecurrenceIndex(), e);
+        if (exceptions_.size() > 1) {
+            auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
+            std::stable_sort(exceptions_.begin(), exceptions_.end(), byIndex);
+            auto sameIndex = [](const auto& a, const auto& b) { return a.first == b.first; };
+            exceptions_.erase(std::unique(exceptions_.begin(), exceptions_.end(), sameIndex),
+                              exceptions_.end());
+        }
+    }
+
+    TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), periodStart_, periodFinish_);
+    const TOccurrencePattern& p = calc.Pattern();
+    const TRecurrenceRule& rule = calc.Rule();
+    const TDateTime limit = calc.FinishLimit();
+
+    // Whether the plain walk reaches occurrence k: the series has it and its count, end date
+    // or (with no end) the period finish admits it.
+    auto reached = [&](std::int64_t k) {
+        std::int64_t day;
+        if (k < 0 || !rule.HasStart() || !rule.DateOfIndex(k, day))
+            return false;
+        if (p.OccurrenceCount > 0)
+            return k < p.OccurrenceCount;
+        return static_cast<double>(day) <= limit;
+    };
+    auto addChangedOutside = [&](std::int64_t k, TSchedulerEvent& e) {
+        if (e.EventType() == etChangedOccurrence && SingleTimesPass(e) && reached(k))
+            AddSingle(e, resource);
+    };
+
+    // Where the walk starts: every occurrence before it can be left out of the walk.
+    std::int64_t first = 0;
+    if (rule.HasStart()) {
+        if (!reminderMode_) {
+            // An occurrence is listed only when it finishes on or after the period start.
+            calc.SeekTo(periodStart_ - std::max(0.0, p.Duration) - 2.0);
+        } else {
+            // In reminder mode the latest candidate from before today drops every earlier
+            // one, so the walk starts at the last occurrence the plain walk reaches before
+            // today (and before the period finish).
+            std::int64_t day = std::min(FloorDay(now_), FloorDay(periodFinish_));
+            if (p.OccurrenceCount <= 0)
+                day = std::min(day, FloorDay(limit) + 1);
+            std::int64_t before, date;
+            rule.FirstOnOrAfter(day, before, date);
+            std::int64_t w = before - 1;
+            if (p.OccurrenceCount > 0)
+                w = std::min<std::int64_t>(w, p.OccurrenceCount - 1);
+            // An occurrence replaced by an exception is no candidate: the latest candidate
+            // is then further back.
+            auto hasException = [&](std::int64_t k) {
+                auto it = std::lower_bound(
+                    exceptions_.begin(), exceptions_.end(), k,
+                    [](const auto& entry, std::int64_t index) { return entry.first < index; });
+                return it != exceptions_.end() && it->first == k;
+            };
+            while (w > 0 && hasException(w))
+                --w;
+            if (w >= 1)
+                calc.SeekToIndex(w - 1);
+        }
+        first = calc.OccurrenceIndex() + 1;
+    }
+
+    std::size_t cursor = 0;
+    for (; cursor < exceptions_.size() && exceptions_[cursor].first < first; ++cursor)
+        addChangedOutside(exceptions_[cursor].first, *exceptions_[cursor].second);
+
+    const bool patternListed = resource.IsNull() || EventHasResource(pattern, resource);
+    TSchedulerControlEvent* lastAdded = nullptr;
+    while (calc.GetNextOccurrence()) {
+        const TDateTime start = calc.OccurrenceStart();
+        // Later occurrences start later still: none of them can be listed.
+        if (reminderMode_ ? !(TimeLine(start) < TimeLine(periodFinish_))
+                          : TimeLine(start) > TimeLine(periodFinish_))
+            break;
+        const std::int64_t k = calc.OccurrenceIndex();
+        for (; cursor < exceptions_.size() && exceptions_[cursor].first < k; ++cursor)
+            addChangedOutside(exceptions_[cursor].first, *exceptions_[cursor].second);
+        if (cursor < exceptions_.size() && exceptions_[cursor].first == k) {
+            TSchedulerEvent& e = *exceptions_[cursor++].second;
+            if (e.EventType() == etChangedOccurrence)
+                AddSingle(e, resource);
+        } else if (patternListed) {
+            AddOccurrence(pattern, calc, lastAdded);
+        }
+    }
+    for (; cursor < exceptions_.size(); ++cursor)
+        addChangedOutside(exceptions_[cursor].first, *exceptions_[cursor].second);
+}
+
+}  // namespace pb

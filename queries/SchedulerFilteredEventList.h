@@ -1,0 +1,101 @@
+#pragma once
+// TSchedulerFilteredEventList: the events of one period, as run-time copies that the list
+// owns. The storage fills it (GetEvents, GetReminderEvents): ordinary events that touch the
+// period, and for every recurring series one copy per occurrence, with changed occurrences
+// in the place of the generated ones and deleted occurrences left out. The order is the
+// storage's, each series replaced by its occurrences in occurrence order.
+//
+// In reminder mode the list collects the reminder engine's candidates: events whose reminder
+// is due by the period finish, and of each series its latest occurrence from before today
+// plus all its occurrences from today on.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/DateTime.h"
+#include "common/Value.h"
+#include "queries/SchedulerEventList.h"
+
+namespace pb {
+
+class TSchedulerControlEvent;
+class TSchedulerOccurrenceCalculator;
+class TSchedulerStorage;
+
+class TSchedulerFilteredEventList : public TSchedulerEventList {
+public:
+    TSchedulerFilteredEventList() = default;
+    // Frees the copies.
+    ~TSchedulerFilteredEventList() override;
+
+    // Frees the copies of the previous fill and keeps the period (both ends inclusive) and
+    // the storage. The reminder mode stays as it was; the queries set it.
+    virtual void Init(TSchedulerStorage& storage, TDateTime start, TDateTime finish);
+    // Offers one stored event (or a copy of a series being edited): a single event by the
+    // single-event rule, a series by its occurrences; exceptions appear only through the
+    // expansion of their pattern, so one whose pattern is gone is never listed.
+    // resource: Null for every resource, otherwise only events that belong to it.
+    virtual void AddEvent(TSchedulerEvent& event, const TValue& resource);
+    // The same for a stored event (never a copy) whose type the caller has already read from
+    // its row, which saves a second read per event in a full scan.
+    void AddStoredEvent(TSchedulerEvent& event, std::int32_t type, const TValue& resource);
+    // A run-time copy of the event with the event's time bias. Owned by the caller until
+    // added.
+    virtual TSchedulerControlEvent* CreateCopy(TSchedulerEvent& event);
+    // Runs once after each fill.
+    virtual void AfterFill() {}
+    // Outside reminder mode, whether an event or occurrence from start to finish (as its copy
+    // would read them) may be passed over without a copy. A list that only gathers the days
+    // holding events passes over what falls on days it already has; asked with the whole
+    // period, it passes over every further event once all its days are held.
+    virtual bool PassOver(TDateTime /*start*/, TDateTime /*finish*/) const { return false; }
+
+    // The copy at index (the caller keeps the index in range).
+    TSchedulerControlEvent* Items(int index) const;
+
+    TDateTime PeriodStart() const { return periodStart_; }
+    TDateTime PeriodFinish() const { return periodFinish_; }
+    TSchedulerStorage* Storage() const { return storage_; }
+    bool ReminderMode() const { return reminderMode_; }
+    void SetReminderMode(bool on) { reminderMode_ = on; }
+    // The reminder engine's present time, which splits past from today in reminder mode.
+    TDateTime Now() const { return now_; }
+    void SetNow(TDateTime now) { now_ = now; }
+
+protected:
+    // The copies are owned: they are freed whatever the flag says.
+    void ClearItems(bool freeItems) override;
+
+    // Whether an event offered to the list is looked at at all; every event here.
+    virtual bool IsOffered(const TSchedulerEvent&) const { return true; }
+    // The single-event rule for a single event or a stored changed occurrence.
+    void AddSingle(TSchedulerEvent& event, const TValue& resource);
+    // The series rule; an edited series (the editor's copy of a series whose recurrence was
+    // changed) is expanded without its stored exceptions.
+    void AddSeries(TSchedulerEvent& pattern, const TValue& resource, bool editedSeries);
+
+    TDateTime periodFinish_ = 0;
+    TDateTime now_ = 0;
+    bool reminderMode_ = false;
+    TDateTime periodStart_ = 0;
+    TSchedulerStorage* storage_ = nullptr;
+
+private:
+    bool Accepted(TSchedulerEvent& event) const;
+    bool SingleTimesPass(const TSchedulerEvent& event) const;
+    // The occurrence rule for the calculator's current occurrence. lastAdded is the copy this
+    // series added last (for the pruning of past occurrences in reminder mode).
+    void AddOccurrence(TSchedulerEvent& pattern, const TSchedulerOccurrenceCalculator& calc,
+                       TSchedulerControlEvent*& lastAdded);
+    void RemoveCopy(TSchedulerControlEvent* copy);
+
+    // Exceptions of the series being expanded: (occurrence index, exception), ascending, only
+    // the one stored last for each index. Kept between series to save allocations.
+    std::vector<std::pair<std::int64_t, TSchedulerEvent*>> exceptions_;
+};
+
+// True when the event belongs to the resource: its ResourceID equals it, or holds several
+// values of which one equals it.
+bool EventHasResource(const TSchedulerEvent& event, const TValue& resource);
+
+}  // namespace pb

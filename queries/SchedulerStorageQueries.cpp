@@ -1,0 +1,91 @@
+// The storage's period queries. They are members of the storage, as its users know them, but
+// live with the lists they fill: the storage itself never calls them.
+#include <cmath>
+
+#include "queries/SchedulerFilteredEventList.h"
+#include "storage/EventFields.h"
+#include "storage/SchedulerEvent.h"
+#include "storage/SchedulerStorage.h"
+
+namespace pb {
+
+namespace {
+
+// Offers every stored event to the list, in storage order. The event types are read
+// straight from the rows' column where that is safe (an event that is not editing reads its
+// row): exceptions, which a list never takes on their own, are then skipped without a call,
+// and the list is given the type of the others.
+template <typename TSkip>
+void OfferEvents(TSchedulerStorage& storage, const std::vector<TSchedulerEvent*>& events,
+                 TSchedulerFilteredEventList& list, const TValue& resource, TSkip skip) {
+    const TSchedulerStorageDataController& store = storage.DataController();
+    const std::int32_t* types = nullptr;
+    const std::uint8_t* nulls = nullptr;
+    if (!store.IntegerColumnView(fiEventType, types, nulls))
+        types = nullptr;
+    int rows = store.RecordCount();
+    // A filter handler runs code of the owner's, which may even change the storage: then
+    // the rows are looked at afresh for every event, and the events are taken by index.
+    const bool reread = static_cast<bool>(storage.OnFilterEvent());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        TSchedulerEvent& event = *events[i];
+        if (skip(event))
+            continue;
+        if (reread) {
+            rows = store.RecordCount();
+            if (!store.IntegerColumnView(fiEventType, types, nulls))
+                types = nullptr;
+        }
+        const int row = event.RecordIndex();
+        if (types && event.EditingLevel() == 0 && row >= 0 && row < rows) {
+            const std::int32_t type = nulls[row] ? std::int32_t{etSingle} : types[row];
+            if (type == etDeletedOccurrence || type == etChangedOccurrence || type == etOccurrence)
+                continue;
+            list.AddStoredEvent(event, type, resource);
+        } else {
+            list.AddEvent(event, resource);
+        }
+    }
+}
+
+}  // namespace
+
+bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime start,
+                                  TDateTime finish) {
+    return GetEvents(list, start, finish, TValue());
+}
+
+bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime start,
+                                  TDateTime finish, const TValue& resource) {
+    list.Init(*this, start, finish);
+    list.SetReminderMode(false);
+    // The day range, one day past the finish, that a stored actual range must touch.
+    const int fromDay = DayNumber(start);
+    const int finishDay = DayNumber(finish);
+    const int toDay = finishDay < 2147483647 ? finishDay + 1 : finishDay;
+    const bool useRange = UseActualTimeRange;
+    OfferEvents(*this, events_, list, resource, [&](TSchedulerEvent& event) {
+        return useRange && !event.IntersectsDays(fromDay, toDay);
+    });
+    list.AfterFill();
+    return list.Count() > 0;
+}
+
+bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until) {
+    // The clock's present to the millisecond, as the reminder engine reads it.
+    const double now = std::llround(context_.Clock->Now() * kMillisecondsPerDay);
+    return GetReminderEvents(list, until, now / kMillisecondsPerDay);
+}
+
+bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDateTime until,
+                                          TDateTime now) {
+    list.Init(*this, kFarPast, until);
+    list.SetReminderMode(true);
+    // The present that tells the past from today.
+    list.SetNow(now);
+    OfferEvents(*this, events_, list, TValue(), [](TSchedulerEvent&) { return false; });
+    list.AfterFill();
+    return list.Count() > 0;
+}
+
+}  // namespace pb
