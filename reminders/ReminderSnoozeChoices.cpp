@@ -48,9 +48,14 @@ TSnoozeChoices BuildSnoozeChoices(int selectedCount, int minutesToStart) {
     }
     for (const TFixedChoice& c : kDurations)
         choices.Entries.push_back({c.text, c.minutes, false});
+    choices.Entries.push_back({"Custom...", 0, false, true});
     if (choices.Chosen < 0)
         choices.Chosen = 1;
     return choices;
+}
+
+TDateTime CustomSnoozeUntil(TDateTime until, TDateTime now) {
+    return until > now ? until - now : 0;
 }
 
 int MinutesToStart(const TSchedulerReminder& reminder, TDateTime now) {

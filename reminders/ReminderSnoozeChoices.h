@@ -1,7 +1,8 @@
 #pragma once
 // The snooze choices of the reminder window and the before-start snooze. The choices depend
 // on the selection: a single selected reminder whose event starts later gets up to four
-// "... before start" entries ahead of the fifteen fixed durations.
+// "... before start" entries ahead of the fifteen fixed durations; "Custom..." comes last
+// and lets the user give the minutes or the date and time.
 #include <string>
 #include <vector>
 
@@ -15,7 +16,17 @@ struct TSnoozeChoice {
     std::string Text;
     int Minutes = 0;
     bool BeforeStart = false;
+    // The user gives the time when snoozing; Minutes means nothing.
+    bool Custom = false;
 };
+
+// The range of minutes a custom snooze accepts: one minute to two weeks.
+inline constexpr int kCustomSnoozeMinMinutes = 1;
+inline constexpr int kCustomSnoozeMaxMinutes = 20160;
+
+// The snooze time that moves a reminder to `until`: the span from now, or 0 (the snooze's
+// one-minute minimum then applies) when `until` is not later than now.
+TDateTime CustomSnoozeUntil(TDateTime until, TDateTime now);
 
 struct TSnoozeChoices {
     std::vector<TSnoozeChoice> Entries;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "common/DateTimeFormat.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminders.h"
+#include "scheduler/CustomSnoozeForm.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -199,7 +201,12 @@ void TSchedulerReminderForm::closeEvent(QCloseEvent* event) {
     hide();
     FEngine.DoHideReminderWindow();
     Detach();
-    deleteLater();
+    // Freed by the event loop it was closed from: while the custom snooze dialog runs, that
+    // is the dialog's, under the snooze handler still running; the handler frees it then.
+    if (FAsking)
+        FFreeAfterAsking = true;
+    else
+        deleteLater();
 }
 
 void TSchedulerReminderForm::ApplyLookAndFeel(const std::any&) {}
@@ -490,12 +497,23 @@ void TSchedulerReminderForm::DismissSelected() {
 }
 
 void TSchedulerReminderForm::SnoozeSelected() {
+    if (SelectedReminders().empty())
+        return;
+    int index = cbSnoozeTime->currentIndex();
+    bool custom = index >= 0 && index < static_cast<int>(FSnoozeChoices.Entries.size()) &&
+                  FSnoozeChoices.Entries[index].Custom;
+    TDateTime t = GetSnoozeTime();
+    if (custom) {
+        std::optional<TDateTime> asked = AskCustomSnoozeTime();
+        if (!asked)
+            return;
+        t = *asked;
+    }
+    // Taken again after the dialog: the engine may have rebuilt the list meanwhile.
     std::vector<TSchedulerReminder*> reminders = SelectedReminders();
     if (reminders.empty())
         return;
-    TDateTime t = GetSnoozeTime();
-    int index = cbSnoozeTime->currentIndex();
-    if (lvItems->selectedItems().size() == 1 && index >= 0 &&
+    if (!custom && lvItems->selectedItems().size() == 1 && index >= 0 &&
         index < FSnoozeChoices.BeforeStartCount) {
         SnoozeBeforeStart(*reminders.front(), t);
         return;
@@ -503,6 +521,28 @@ void TSchedulerReminderForm::SnoozeSelected() {
     TStorageUpdateGuard update(FEngine.Storage());
     for (TSchedulerReminder* r : reminders)
         r->Snooze(t);
+}
+
+std::optional<TDateTime> TSchedulerReminderForm::AskCustomSnoozeTime() {
+    // Without a parent: an engine that goes while the dialog runs frees this window at once,
+    // and the dialog must not go with it.
+    TfmCustomSnooze dialog(FEngine.Now());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.adjustSize();
+    dialog.move(frameGeometry().center() - dialog.rect().center());
+    QPointer<TSchedulerReminderForm> self(this);
+    FAsking = true;
+    int result = RunDialog(DialogRunner, dialog);
+    if (!self)
+        return std::nullopt;
+    FAsking = false;
+    if (FFreeAfterAsking) {
+        deleteLater();
+        return std::nullopt;
+    }
+    if (FDetached || result != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.SnoozeTime(FEngine.Now());
 }
 
 void TSchedulerReminderForm::lvItemsKeyDelete() {

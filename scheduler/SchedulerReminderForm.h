@@ -8,12 +8,14 @@
 // reminder's identity, and a row whose reminder is no longer pending (or no longer the same)
 // is left alone until the next rebuild.
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "common/TimerService.h"
 #include "reminders/ReminderSnoozeChoices.h"
 #include "reminders/SchedulerReminderEventID.h"
 #include "reminders/SchedulerReminderWindow.h"
+#include "scheduler/DialogRunner.h"
 #include "storage/SchedulerControlEventID.h"
 
 class QComboBox;
@@ -63,6 +65,8 @@ public:
     QPushButton* btnDismiss = nullptr;
     QComboBox* cbSnoozeTime = nullptr;
     QPushButton* btnSnooze = nullptr;
+    // Runs the custom snooze dialog (modally when empty).
+    TDialogRunner DialogRunner;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +91,9 @@ private:
     void OpenSelected();
     void DismissSelected();
     void SnoozeSelected();
+    // The custom snooze time the user gives, or none when the dialog is cancelled or the
+    // window went while it was open.
+    std::optional<TDateTime> AskCustomSnoozeTime();
     void lvItemsKeyDelete();
     void tmUpdateTimer();
     void PlaceWindow();
@@ -103,6 +110,8 @@ private:
     bool FDestroying = false;
     bool FDetached = false;
     bool FFilling = false;
+    bool FAsking = false;
+    bool FFreeAfterAsking = false;
 };
 
 }  // namespace pb

@@ -1,5 +1,7 @@
 #include "reminders/ReminderSnoozeChoices.h"
 
+#include <algorithm>
+
 #include "ReminderFixture.h"
 
 namespace pb::test {
@@ -59,9 +61,15 @@ TEST(SnoozeChoicesTest, BeforeStartEntriesAndTheDefaultChoice) {
         SCOPED_TRACE(std::to_string(c.selected) + " " + std::to_string(c.minutes));
         TSnoozeChoices choices = BuildSnoozeChoices(c.selected, c.minutes);
         EXPECT_EQ(choices.BeforeStartCount, c.beforeStart);
-        EXPECT_EQ(choices.Entries.size(), 15u + c.beforeStart);
+        // The fifteen durations, then "Custom...".
+        EXPECT_EQ(choices.Entries.size(), 16u + c.beforeStart);
         EXPECT_EQ(choices.Entries[choices.Chosen].Text, c.chosen);
-        EXPECT_EQ(choices.Entries.back().Minutes, 20160);
+        EXPECT_EQ(choices.Entries[choices.Entries.size() - 2].Minutes, 20160);
+        EXPECT_EQ(choices.Entries.back().Text, "Custom...");
+        EXPECT_TRUE(choices.Entries.back().Custom);
+        EXPECT_EQ(std::count_if(choices.Entries.begin(), choices.Entries.end(),
+                                [](const TSnoozeChoice& e) { return e.Custom; }),
+                  1);
     }
 }
 

@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -13,9 +16,12 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "common/Errors.h"
+#include "platform/QtDateTime.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminders.h"
 #include "reminders/StorageWithReminders.h"
+#include "scheduler/CustomSnoozeForm.h"
 #include "scheduler/SchedulerReminderForm.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
@@ -26,6 +32,7 @@ namespace pb::test {
 namespace {
 
 constexpr TDateTime kMinute = 1.0 / 1440;
+constexpr TDateTime kSecond = kMinute / 60;
 
 class ReminderFormTest : public ::testing::Test {
 protected:
@@ -117,7 +124,7 @@ TEST_F(ReminderFormTest, ThreeRemindersTwoSelectedOfferOnlyDurations) {
     EXPECT_FALSE(Form()->btnOpenItem->isEnabled());
     EXPECT_TRUE(Form()->btnDismiss->isEnabled());
     EXPECT_EQ(Form()->SnoozeBeforeStartCount(), 0);
-    EXPECT_EQ(Choices().size(), 15u);
+    EXPECT_EQ(Choices().size(), 16u);
     EXPECT_EQ(Chosen(), "10 minutes");
 }
 
@@ -145,7 +152,8 @@ TEST_F(ReminderFormTest, BeforeStartChoicesFollowTheMinutesToStart) {
         ASSERT_GE(choices.size(), c.head.size());
         EXPECT_EQ(std::vector<std::string>(choices.begin(), choices.begin() + c.head.size()),
                   c.head);
-        EXPECT_EQ(choices.size(), 15u + Form()->SnoozeBeforeStartCount());
+        EXPECT_EQ(choices.size(), 16u + Form()->SnoozeBeforeStartCount());
+        EXPECT_EQ(choices.back(), "Custom...");
         EXPECT_EQ(Chosen(), c.chosen);
     }
 }
@@ -305,6 +313,132 @@ TEST_F(ReminderFormTest, ButtonsActSafelyWhileTheEngineCopiesAreStale) {
     EXPECT_NEAR(storage->GetEventByID(a->ID())->ReminderDate(),
                 TruncToMinute(pressed) + 60 * kMinute, 1e-9);
     EXPECT_EQ(Engine().Count(), 0);
+}
+
+TEST_F(ReminderFormTest, CustomSnoozeTakesMinutesOrADateAndTimeLikeTheDurations) {
+    // Each answer: the dialog's fields; minutes count from the press, a date and time stands.
+    const struct {
+        const char* name;
+        bool accept, until;
+        int minutes;
+        TDateTime untilTime;
+    } cases[] = {
+        {"minutes", true, false, 90, 0},
+        {"two weeks", true, false, 20160, 0},
+        {"date and time", true, true, 0, EncodeDateTime(2026, 12, 16, 7, 45)},
+        {"cancelled", false, false, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        snoozeNotices = 0;
+        TSchedulerEvent* e = AddDue("Call", 20);
+        const TDateTime before = e->ReminderDate();
+        time.Advance(17 * 1000);  // not on a whole minute
+        Settle();
+        ASSERT_NE(Form(), nullptr);
+        const TDateTime pressed = time.Now();
+        // The last entry, after the fifteen durations.
+        ASSERT_EQ(Choices().back(), "Custom...");
+        Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->count() - 1);
+        int asked = 0;
+        Form()->DialogRunner = [&](QDialog& dialog) {
+            ++asked;
+            auto& custom = dynamic_cast<TfmCustomSnooze&>(dialog);
+            EXPECT_EQ(custom.seMinutes->minimum(), 1);
+            EXPECT_EQ(custom.seMinutes->maximum(), 20160);
+            if (c.until) {
+                custom.rbUntil->setChecked(true);
+                custom.deUntil->setDateTime(ToQDateTime(c.untilTime));
+            } else {
+                custom.seMinutes->setValue(c.minutes);
+            }
+            return static_cast<int>(c.accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+        QTest::keyClick(Form()->lvItems, Qt::Key_Return);
+        EXPECT_EQ(asked, 1);
+        const TDateTime written = storage->GetEventByID(e->ID())->ReminderDate();
+        if (!c.accept) {
+            EXPECT_EQ(written, before);
+            EXPECT_EQ(snoozeNotices, 0);
+            ASSERT_NE(Form(), nullptr);
+            EXPECT_TRUE(Form()->isVisible());
+            continue;
+        }
+        const TDateTime expected =
+            c.until ? c.untilTime : TruncToMinute(pressed) + c.minutes * kMinute;
+        EXPECT_NEAR(written, expected, 1e-9);
+        EXPECT_EQ(snoozeNotices, 1) << "snoozed as the durations are";
+    }
+}
+
+TEST_F(ReminderFormTest, CustomSnoozeDialogOutlivesTheWindowClosedMeanwhile) {
+    TSchedulerEvent* e = AddDue("Call", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->count() - 1);
+    Form()->DialogRunner = [&](QDialog& dialog) {
+        // Dismissed from elsewhere while the dialog is open: the engine closes the window.
+        e->SetReminder(false);
+        e->Post();
+        Settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dynamic_cast<TfmCustomSnooze&>(dialog).seMinutes->setValue(30);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    QTest::mouseClick(Form()->btnSnooze, Qt::LeftButton);
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_EQ(snoozeNotices, 0);
+    EXPECT_FALSE(storage->GetEventByID(e->ID())->Reminder());
+}
+
+TEST_F(ReminderFormTest, AReminderWhoseCopyIsGoneIsShownWithoutTouchingIt) {
+    AddDue("A", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    bool fail = true;
+    storage->SetOnFilterEvent([&](TSchedulerStorage&, TSchedulerEvent&, bool&) {
+        if (fail)
+            throw EConvertError("bad value");
+    });
+    EXPECT_THROW(Engine().SystemTimeChanged(), EConvertError);
+    ASSERT_EQ(Engine().Count(), 1);
+    ASSERT_EQ(Engine().Items(0)->Event(), nullptr);
+    // What the engine and the user may do meanwhile: a rebuild, every control.
+    TSchedulerReminderForm* form = Form();
+    ASSERT_NE(form, nullptr);
+    form->SaveSelection();
+    form->RebuildList();
+    ASSERT_EQ(form->lvItems->topLevelItemCount(), 1);
+    EXPECT_EQ(form->lvItems->topLevelItem(0)->text(0).toStdString(), "");
+    SelectRows({0});
+    for (QPushButton* button : {form->btnOpenItem, form->btnSnooze, form->btnDismiss})
+        button->click();
+    QTest::keyClick(form->lvItems, Qt::Key_Delete);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(Engine().Count(), 1);
+    // The next refill finds the event again: the row shows it.
+    fail = false;
+    Engine().SystemTimeChanged();
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_EQ(Form()->lvItems->topLevelItemCount(), 1);
+    EXPECT_EQ(Form()->lvItems->topLevelItem(0)->text(0).toStdString(), "A");
+}
+
+TEST_F(ReminderFormTest, TheWindowStaysUntilItsRemindersAreDealtWith) {
+    AddDue("A", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    // A week away from the screen, with the program hidden: no time-out closes it.
+    for (int hour = 0; hour < 7 * 24; ++hour) {
+        time.Advance(3600 * 1000);
+        QApplication::processEvents();
+    }
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Form()->isVisible());
+    EXPECT_EQ(Engine().Count(), 1);
 }
 
 }  // namespace
