@@ -21,6 +21,7 @@
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminders.h"
 #include "scheduler/CustomSnoozeForm.h"
+#include "scheduler/ReminderNotices.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -58,11 +59,13 @@ QPixmap EventIcon(int index) {
 
 }  // namespace
 
-TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerReminders& engine)
+TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerReminders& engine,
+                                               TReminderNotices* notices)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      FEngine(engine) {
+      FEngine(engine),
+      FNotices(notices) {
     setObjectName("fmReminders");
     QFont font("Tahoma");
     font.setPointSize(8);
@@ -139,9 +142,10 @@ TSchedulerReminderForm::~TSchedulerReminderForm() {
         Detach();
 }
 
-TSchedulerReminderWindowFactory TSchedulerReminderForm::Factory() {
-    return [](TSchedulerReminders& engine) {
-        return std::unique_ptr<ISchedulerReminderWindow>(new TSchedulerReminderForm(engine));
+TSchedulerReminderWindowFactory TSchedulerReminderForm::Factory(TReminderNotices* notices) {
+    return [notices](TSchedulerReminders& engine) {
+        return std::unique_ptr<ISchedulerReminderWindow>(
+            new TSchedulerReminderForm(engine, notices));
     };
 }
 
@@ -294,6 +298,8 @@ void TSchedulerReminderForm::FillItems() {
     lvItems->addTopLevelItems(items);
     lvItems->setUpdatesEnabled(true);
     FFilling = false;
+    if (FNotices)
+        FNotices->Listed(FEngine);
 }
 
 TSchedulerReminder* TSchedulerReminderForm::RowReminder(int row) const {

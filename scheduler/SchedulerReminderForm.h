@@ -25,16 +25,20 @@ class QTreeWidget;
 
 namespace pb {
 
+class TReminderNotices;
 class TSchedulerReminder;
 
 class TSchedulerReminderForm : public QWidget, public ISchedulerReminderWindow {
     Q_OBJECT
 public:
-    explicit TSchedulerReminderForm(TSchedulerReminders& engine);
+    // notices: told of every listing, to announce new reminders on the desktop (may be null).
+    explicit TSchedulerReminderForm(TSchedulerReminders& engine,
+                                    TReminderNotices* notices = nullptr);
     ~TSchedulerReminderForm() override;
 
-    // Makes this window for an engine.
-    static TSchedulerReminderWindowFactory Factory();
+    // Makes this window for an engine, with the notices of the program (may be null; they
+    // must outlive the engine's windows).
+    static TSchedulerReminderWindowFactory Factory(TReminderNotices* notices = nullptr);
     // Forgets the bounds of the last closed window (the next one is centred again).
     static void ForgetPlacement();
 
@@ -102,6 +106,7 @@ private:
     QString ShortenedCaption(const QString& caption) const;
 
     TSchedulerReminders& FEngine;
+    TReminderNotices* FNotices;
     std::vector<TRow> FRows;
     std::vector<TSchedulerControlEventID> FSavedSelection;
     bool FSelectionSaved = false;

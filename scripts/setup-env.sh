@@ -9,7 +9,8 @@ PB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # iCalendar goes through libical; ccache keeps
 # rebuilds of a fresh build folder short.
 PB_PACKAGES=(g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libical-dev locales xvfb xauth xdotool x11-apps imagemagick openbox trayer fp-utils)
+    qt6-base-dev libical-dev locales xvfb xauth xdotool x11-apps imagemagick openbox trayer fp-utils
+    dbus-daemon)
 
 # ccache keyed on paths relative to the checkout, so every clone shares the cache.
 export CCACHE_BASEDIR="$PB_ROOT" CCACHE_NOHASHDIR=1

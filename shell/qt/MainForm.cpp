@@ -21,11 +21,13 @@
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
+#include "platform/DBusNotifier.h"
 #include "platform/TimeChangeWatcher.h"
 #include "queries/SchedulerEventList.h"
 #include "reminders/SchedulerReminders.h"
 #include "reminders/StorageWithReminders.h"
 #include "scheduler/EventOperations.h"
+#include "scheduler/ReminderNotices.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerReminderForm.h"
 #include "shell/AutoSaveTrigger.h"
@@ -51,7 +53,9 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     resize(700, 580);
     move(200, 200);
 
-    ssData = std::make_unique<TStorageWithReminders>(context_, TSchedulerReminderForm::Factory());
+    FReminderNotices = std::make_unique<TReminderNotices>(std::make_unique<TDBusNotifier>());
+    ssData = std::make_unique<TStorageWithReminders>(
+        context_, TSchedulerReminderForm::Factory(FReminderNotices.get()));
     ssData->Reminders().DefaultReminder = true;
     ssData->Reminders().OnShowReminderWindow = [this](TSchedulerReminders& sender) {
         ssDataRemindersShowReminderWindow(sender);

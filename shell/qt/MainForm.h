@@ -29,6 +29,7 @@ class TScheduler;
 class TSchedulerControlEvent;
 class TSchedulerEvent;
 class TSchedulerEventList;
+class TReminderNotices;
 class TSchedulerReminders;
 class TSchedulerStorage;
 class TTimeChangeWatcher;
@@ -140,6 +141,9 @@ private:
     IMessageService& messages_;
     TEngineContext context_;
 
+    // The reminder windows announce new reminders on the desktop through these; they go
+    // after the engine and its windows.
+    std::unique_ptr<TReminderNotices> FReminderNotices;
     std::unique_ptr<TStorageWithReminders> ssData;
     TScheduler* scReminder = nullptr;
     std::map<std::string, QAction*> alMain;

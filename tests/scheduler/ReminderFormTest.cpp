@@ -22,6 +22,7 @@
 #include "reminders/SchedulerReminders.h"
 #include "reminders/StorageWithReminders.h"
 #include "scheduler/CustomSnoozeForm.h"
+#include "scheduler/ReminderNotices.h"
 #include "scheduler/SchedulerReminderForm.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
@@ -34,20 +35,39 @@ namespace {
 constexpr TDateTime kMinute = 1.0 / 1440;
 constexpr TDateTime kSecond = kMinute / 60;
 
+// Keeps what would have gone to the desktop.
+struct FakeNotifier : IDesktopNotifier {
+    struct Notice {
+        std::string summary, body;
+        std::function<void()> activated;
+    };
+    std::vector<Notice>& sent;
+    explicit FakeNotifier(std::vector<Notice>& out) : sent(out) {}
+    void Notify(const QString& summary, const QString& body,
+                std::function<void()> activated) override {
+        sent.push_back({summary.toStdString(), body.toStdString(), std::move(activated)});
+    }
+};
+
 class ReminderFormTest : public ::testing::Test {
 protected:
     // Monday 14 December 2026, 10:00.
     TVirtualTime time{EncodeDateTime(2026, 12, 14, 10, 0)};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
+    std::vector<FakeNotifier::Notice> notices;
+    std::unique_ptr<TReminderNotices> reminderNotices;
     std::unique_ptr<TStorageWithReminders> storage;
     int snoozeNotices = 0;
     int opened = 0;
 
     void SetUp() override {
         TSchedulerReminderForm::ForgetPlacement();
-        storage =
-            std::make_unique<TStorageWithReminders>(context, TSchedulerReminderForm::Factory());
+        notices.clear();
+        reminderNotices =
+            std::make_unique<TReminderNotices>(std::make_unique<FakeNotifier>(notices));
+        storage = std::make_unique<TStorageWithReminders>(
+            context, TSchedulerReminderForm::Factory(reminderNotices.get()));
         Engine().DefaultReminder = true;
         Engine().OnSnoozeReminder = [this](TSchedulerReminders&, TSchedulerReminder&, TDateTime&,
                                            bool&) { ++snoozeNotices; };
@@ -56,6 +76,7 @@ protected:
     void TearDown() override {
         storage.reset();
         QApplication::processEvents();
+        reminderNotices.reset();
     }
     TSchedulerReminders& Engine() { return storage->Reminders(); }
 
@@ -439,6 +460,58 @@ TEST_F(ReminderFormTest, TheWindowStaysUntilItsRemindersAreDealtWith) {
     ASSERT_NE(Form(), nullptr);
     EXPECT_TRUE(Form()->isVisible());
     EXPECT_EQ(Engine().Count(), 1);
+}
+
+TEST_F(ReminderFormTest, EachNewReminderIsAnnouncedOnceAndItsClickBringsTheWindowBack) {
+    AddDue("Dentist", 20);
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].summary, "Dentist");
+    EXPECT_EQ(notices[0].body, Form()->lbEventStartTime->text().toStdString());
+    // A second reminder rebuilds the list: only the new one is announced.
+    TSchedulerEvent* call = AddDue("Call", 40);
+    Settle();
+    ASSERT_EQ(Form()->lvItems->topLevelItemCount(), 2);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].summary, "Call");
+    // A rename rebuilds again without anything new; so does showing the window again.
+    call->SetCaption("Call back");
+    call->Post();
+    Settle();
+    QTest::keyClick(Form()->lvItems, Qt::Key_Escape);
+    ASSERT_EQ(Form(), nullptr);
+    EXPECT_EQ(notices.size(), 2u);
+
+    // The click shows the closed window again, in front.
+    notices[0].activated();
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Form()->isVisible());
+    EXPECT_EQ(Form()->lvItems->topLevelItemCount(), 2);
+    EXPECT_EQ(notices.size(), 2u);
+
+    // Snoozed, it comes back later as a new reminder and is announced again.
+    SelectRows({0});
+    const std::string snoozed = Form()->lvItems->topLevelItem(0)->text(0).toStdString();
+    Form()->cbSnoozeTime->setCurrentIndex(Form()->cbSnoozeTime->findText("5 minutes"));
+    QTest::mouseClick(Form()->btnSnooze, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(notices.size(), 2u);
+    time.Advance(6 * 60 * 1000);
+    Settle();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[2].summary, snoozed);
+}
+
+TEST_F(ReminderFormTest, AClickAfterEveryReminderIsDealtWithShowsNothing) {
+    AddDue("Dentist", 20);
+    Settle();
+    ASSERT_EQ(notices.size(), 1u);
+    QTest::mouseClick(Form()->btnDismissAll, Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(Form(), nullptr);
+    notices[0].activated();
+    EXPECT_EQ(Form(), nullptr);
 }
 
 }  // namespace
