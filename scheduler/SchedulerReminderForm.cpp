@@ -67,6 +67,9 @@ TSchedulerReminderForm::TSchedulerReminderForm(TSchedulerReminders& engine,
       FEngine(engine),
       FNotices(notices) {
     setObjectName("fmReminders");
+    // The window comes and goes while the main window may sit in the tray: its closing must
+    // not count as the program's last window closing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     QFont font("Tahoma");
     font.setPointSize(8);
     setFont(font);

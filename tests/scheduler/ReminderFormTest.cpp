@@ -125,7 +125,8 @@ TEST_F(ReminderFormTest, OneReminderShowsItsSubjectAndStartAndCanBeOpened) {
     EXPECT_EQ(form->lvItems->topLevelItem(0)->text(1).toStdString(), "19 minutes");
     EXPECT_EQ(Selected(), 1);
     EXPECT_EQ(form->lbEventCaption->text().toStdString(), "Dentist");
-    EXPECT_TRUE(form->lbEventStartTime->text().startsWith("Start time: "));
+    EXPECT_EQ(form->lbEventStartTime->text().toStdString(),
+              "Start time: Monday, 14 December 2026 10:20");
     EXPECT_TRUE(form->btnOpenItem->isEnabled());
     EXPECT_FALSE(form->btnOpenItem->isHidden());
     QTest::mouseClick(form->btnOpenItem, Qt::LeftButton);
@@ -278,9 +279,14 @@ TEST_F(ReminderFormTest, EscapeClosesTheDropDownFirstThenTheWindow) {
     EXPECT_FALSE(box->view()->isVisible());
     ASSERT_NE(Form(), nullptr);
     EXPECT_TRUE(Form()->isVisible());
+    // The only window of the program (the main one is in the tray): closing it must not end
+    // the program.
+    int lastClosed = 0;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, Form(), [&] { ++lastClosed; });
     QTest::keyClick(Form()->lvItems, Qt::Key_Escape);
     EXPECT_EQ(Form(), nullptr);
     EXPECT_EQ(Engine().Count(), 1);  // closing leaves the reminders pending
+    EXPECT_EQ(lastClosed, 0);
 }
 
 TEST_F(ReminderFormTest, WithoutAnOpenHandlerOpenItemIsHidden) {
