@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "find/TextSearch.h"
 #include "reminders/SchedulerReminders.h"
 #include "reminders/StorageWithReminders.h"
+#include "scheduler/ReminderNotices.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerReminderForm.h"
 #include "shell/MessageService.h"
@@ -38,8 +40,8 @@ namespace {
 
 constexpr TDateTime kMinute = 1.0 / 1440;
 constexpr int kPendingReminders = 1000;
-// One numbered series of the mix: a single match, somewhere in ten years.
-const std::string kSearchText = "Series 4242";
+// One numbered single event of the mix: a single match, somewhere in ten years.
+const std::string kSearchText = "Single event 42424";
 
 // Counts the boxes instead of showing them.
 struct TSilentMessages : IMessageService {
@@ -52,11 +54,21 @@ struct TSilentMessages : IMessageService {
     }
 };
 
+// Counts the desktop notifications instead of sending them.
+struct TCountingNotifier : IDesktopNotifier {
+    int& sent;
+    explicit TCountingNotifier(int& count) : sent(count) {}
+    void Notify(const QString&, const QString&, std::function<void()>) override { ++sent; }
+};
+
 struct TReminderWorld {
     TVirtualTime time{EncodeDateTime(2026, 12, 14, 9)};
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
-    TStorageWithReminders storage{context, TSchedulerReminderForm::Factory()};
+    int notified = 0;
+    // As in the program: the window tells the notices of every listing.
+    TReminderNotices notices{std::make_unique<TCountingNotifier>(notified)};
+    TStorageWithReminders storage{context, TSchedulerReminderForm::Factory(&notices)};
     TReminderWorld() {
         storage.BeginUpdate();
         for (int i = 0; i < kPendingReminders; ++i) {
@@ -64,16 +76,18 @@ struct TReminderWorld {
             e->SetCaption("Reminder " + std::to_string(i));
             e->SetStart(time.Now() + (i % 600) * kMinute);
             e->SetDuration(30 * kMinute);
+            e->SetReminder(true);
             e->SetReminderMinutesBeforeStart(0);
             e->SetReminderDate(time.Now() - kMinute);
             e->Post();
         }
         storage.EndUpdate();
-        for (int i = 0; i < 5 && Form() == nullptr; ++i) {
+        for (int i = 0; i < 60 && !Listed(); ++i) {
             time.Advance(1100);
             QApplication::processEvents();
         }
     }
+    bool Listed() { return Form() && Form()->lvItems->topLevelItemCount() == kPendingReminders; }
     TSchedulerReminderForm* Form() {
         return dynamic_cast<TSchedulerReminderForm*>(storage.Reminders().ReminderWindow());
     }
@@ -116,7 +130,10 @@ int gFound = 0, gScanned = 0;
 
 void BM_ReminderRebuild1000(benchmark::State& state) {
     TSchedulerReminderForm* form = gReminders->Form();
-    if (!form || form->lvItems->topLevelItemCount() != kPendingReminders) {
+    if (!gReminders->Listed()) {
+        std::printf("pending %d, window %s, rows %d\n", gReminders->storage.Reminders().Count(),
+                    gReminders->Form() ? "shown" : "none",
+                    gReminders->Form() ? gReminders->Form()->lvItems->topLevelItemCount() : 0);
         state.SkipWithError("the reminder window does not list every reminder");
         return;
     }
@@ -169,6 +186,8 @@ int main(int argc, char** argv) {
     gReminders = std::make_unique<TReminderWorld>();
     gFind = std::make_unique<TFindWorld>();
     RunBenchmarks(argc, argv);
+    std::printf("reminders: %d pending, %d notified\n", gReminders->storage.Reminders().Count(),
+                gReminders->notified);
     std::printf("storage: %d events; find selected %d event(s), scan matched %d, %d box(es)\n",
                 gFind->form->Storage().EventCount(), gFound, gScanned, gFind->messages.shown);
     if (!gRebuild.cpu.empty())
