@@ -33,10 +33,22 @@ std::string Decimal(double value, char separator) {
     return out;
 }
 
+std::string Format(const std::string& format, TDateTime value, const TFormatSettings& settings,
+                   bool inLocalePattern);
+
 }  // namespace
 
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const TFormatSettings& settings) {
+    return Format(format, value, settings, false);
+}
+
+namespace {
+
+// inLocalePattern: formatting one of the locale's own patterns, where the letters that stand
+// for those patterns (ddddd, dddddd, t, tt) are not expanded again.
+std::string Format(const std::string& format, TDateTime value, const TFormatSettings& settings,
+                   bool inLocalePattern) {
     if (!std::isfinite(value))
         return {};
     int year, month, day;
@@ -85,7 +97,10 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
             ++run;
         switch (lower) {
             case 'd':
-                if (run >= 4)
+                if (run >= 5 && !inLocalePattern)
+                    out += Format(run == 5 ? settings.ShortDateFormat : settings.LongDateFormat,
+                                  value, settings, true);
+                else if (run >= 4)
                     out += settings.LongDayNames[weekday];
                 else if (run == 3)
                     out += settings.ShortDayNames[weekday];
@@ -117,6 +132,13 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
             case 'z':
                 out += Number(ms, run >= 3 ? 3 : 1);
                 break;
+            case 't':
+                if (inLocalePattern)
+                    out.append(format, i, run);
+                else
+                    out += Format(run == 1 ? settings.ShortTimeFormat : settings.LongTimeFormat,
+                                  value, settings, true);
+                break;
             case '/':
                 out.append(run, settings.DateSeparator);
                 break;
@@ -135,6 +157,8 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
     }
     return out;
 }
+
+}  // namespace
 
 std::string MinutesToText(std::int64_t m, const TFormatSettings& settings) {
     constexpr std::int64_t kWeek = 10080, kDay = 1440, kHour = 60;

@@ -10,6 +10,8 @@ namespace pb {
 
 // Formats value by format. Letters are case-insensitive:
 //   d dd ddd dddd   day, two-digit day, short and long day name
+//   ddddd dddddd    the locale's short and long date
+//   t tt            the locale's short and long time
 //   m mm mmm mmmm   month, two-digit month, short and long month name; m or mm right after
 //                   an hour reads as minutes
 //   yy yyyy         two- and four-digit year

@@ -39,28 +39,9 @@ bool IsLater(TDateTime a, TDateTime b) {
     return RoundMs(a) > RoundMs(b);
 }
 
-// Hashes reminder identities consistently with their equality (numbers by value whatever
-// their kind, text by its UTF-8 bytes), so that the refresh pass matches reminders and
-// candidates without comparing every pair.
-std::size_t HashValue(const TValue& value) {
-    if (value.IsNumeric())
-        return std::hash<double>()(value.AsDouble());
-    if (value.IsText())
-        return std::hash<std::string>()(value.AsString());
-    return static_cast<std::size_t>(value.Kind());
-}
-
-struct TIdentityHash {
-    std::size_t operator()(const TSchedulerReminderEventID& id) const {
-        std::size_t h = HashValue(id.ID);
-        h = h * 1000003u ^ HashValue(id.ParentID);
-        h = h * 1000003u ^ std::hash<std::int32_t>()(id.RecurrenceIndex);
-        return h * 1000003u ^ std::hash<double>()(id.ReminderDate);
-    }
-};
-
 using TReminderIndex =
-    std::unordered_map<TSchedulerReminderEventID, std::vector<TSchedulerReminder*>, TIdentityHash>;
+    std::unordered_map<TSchedulerReminderEventID, std::vector<TSchedulerReminder*>,
+                       TSchedulerReminderEventIDHash>;
 
 // The first reminder under the key whose identity equals it exactly.
 TSchedulerReminder* FirstMatch(const TReminderIndex& index, const TSchedulerReminderEventID& key) {
@@ -411,7 +392,8 @@ void TSchedulerReminders::RefillCandidates(TDateTime periodEnd) {
 void TSchedulerReminders::RebindReminders() {
     if (!HasReminders())
         return;
-    std::unordered_map<TSchedulerReminderEventID, TSchedulerControlEvent*, TIdentityHash>
+    std::unordered_map<TSchedulerReminderEventID, TSchedulerControlEvent*,
+                       TSchedulerReminderEventIDHash>
         firstByKey;
     for (int i = 0; i < candidates_->Count(); ++i) {
         TSchedulerControlEvent* candidate = candidates_->Items(i);

@@ -21,12 +21,15 @@
 #include "ical/IcalImporter.h"
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
+#include "platform/DBusNotifier.h"
 #include "platform/TimeChangeWatcher.h"
 #include "queries/SchedulerEventList.h"
 #include "reminders/SchedulerReminders.h"
 #include "reminders/StorageWithReminders.h"
 #include "scheduler/EventOperations.h"
+#include "scheduler/ReminderNotices.h"
 #include "scheduler/Scheduler.h"
+#include "scheduler/SchedulerReminderForm.h"
 #include "shell/AutoSaveTrigger.h"
 #include "shell/DataFileKeeper.h"
 #include "shell/MessageService.h"
@@ -36,6 +39,7 @@
 #include "shell/qt/ModalToFront.h"
 #include "shell/qt/ProgramIcon.h"
 #include "shell/qt/TrayControl.h"
+#include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/StorageHistory.h"
 #include "viewcache/SchedulerCachedEventList.h"
@@ -52,9 +56,17 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     resize(700, 580);
     move(200, 200);
 
-    ssData = std::make_unique<TStorageWithReminders>(context_);
+    FReminderNotices = std::make_unique<TReminderNotices>(std::make_unique<TDBusNotifier>());
+    ssData = std::make_unique<TStorageWithReminders>(
+        context_, TSchedulerReminderForm::Factory(FReminderNotices.get()));
     ssData->Reminders().DefaultReminder = true;
     FHistory = std::make_unique<TStorageHistory>(*ssData);
+    ssData->Reminders().OnShowReminderWindow = [this](TSchedulerReminders& sender) {
+        ssDataRemindersShowReminderWindow(sender);
+    };
+    ssData->Reminders().OnOpenEvent = [this](TSchedulerReminders&, TSchedulerControlEvent& event) {
+        ssDataRemindersOpenEvent(event);
+    };
     ssData->OnEventInserted = [this](TSchedulerStorage&, TSchedulerEvent&, bool&) {
         ssDataEventInserted();
     };
@@ -99,6 +111,9 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 }
 
 TfmMain::~TfmMain() {
+    // The reminder window calls back into this window: it goes with the engine's handlers.
+    ssData->Reminders().OnShowReminderWindow = nullptr;
+    ssData->Reminders().OnOpenEvent = nullptr;
     // A save still due runs before the events go (a close has already saved).
     FAutoSaveTrigger.reset();
     // The control reads the storage until it goes: it goes first.
@@ -162,15 +177,18 @@ void TfmMain::CreateActions() {
             RefreshChecks();
         });
     }
-    AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E"));
+    connect(AddAction("aEventList", "Today Event &List", QKeySequence("Ctrl+E")),
+            &QAction::triggered, this, [this] { aEventListExecute(); });
     connect(AddAction("aUndo", "&Undo", QKeySequence("Ctrl+Z")), &QAction::triggered, this,
             [this] { aUndoExecute(); });
     connect(AddAction("aRedo", "&Redo", QKeySequence("Ctrl+Shift+Z")), &QAction::triggered, this,
             [this] { aRedoExecute(); });
     connect(AddAction("aNewEvent", "&New Event...", QKeySequence("Ctrl+N")), &QAction::triggered,
             this, [this] { aNewEventExecute(); });
-    AddAction("aFind", "&Find...", QKeySequence("Ctrl+F"));
-    AddAction("aFindNext", "Find &Next", QKeySequence("F3"));
+    connect(AddAction("aFind", "&Find...", QKeySequence("Ctrl+F")), &QAction::triggered, this,
+            [this] { ShowFind(); });
+    connect(AddAction("aFindNext", "Find &Next", QKeySequence("F3")), &QAction::triggered, this,
+            [this] { aFindNextExecute(); });
     connect(AddAction("aGotoDate", "&Goto Date...", QKeySequence("Ctrl+G")), &QAction::triggered,
             this, [this] { aGotoDateExecute(); });
     const struct {
@@ -193,10 +211,6 @@ void TfmMain::CreateActions() {
             [this] { aContentsExecute(); });
     connect(AddAction("aAbout", "&About...", {}), &QAction::triggered, this,
             [this] { aAboutExecute(); });
-    // Commands whose dialogs come with the finding and editing parts of the program stay
-    // disabled until those parts are connected.
-    for (const char* name : {"aEventList", "aFind", "aFindNext"})
-        alMain[name]->setEnabled(false);
 }
 
 void TfmMain::CreateMenus() {
@@ -292,6 +306,9 @@ void TfmMain::closeEvent(QCloseEvent* event) {
         ReportError(e);
     }
     event->accept();
+    // The program ends with its main window: an open reminder window would keep it running
+    // with nothing but that window (its reminders stay in the data file).
+    ssData->Reminders().CloseReminderWindow();
 }
 
 void TfmMain::changeEvent(QEvent* event) {
@@ -458,6 +475,21 @@ void TfmMain::RefreshChecks() {
     const int scale = GetTimeScale();
     for (QAction* a : miTimeScale->actions())
         a->setChecked(a->data().toInt() == scale);
+}
+
+}  // namespace pb
+
+namespace pb {
+
+void TfmMain::ssDataRemindersShowReminderWindow(TSchedulerReminders& sender) {
+    // Above the other programs' windows without staying there, whatever the main window's
+    // state; the main window stays as it is.
+    if (auto* window = dynamic_cast<QWidget*>(sender.ReminderWindow()))
+        window->raise();
+}
+
+void TfmMain::ssDataRemindersOpenEvent(TSchedulerControlEvent& event) {
+    scReminder->Operations().OpenEvent(event, true);
 }
 
 }  // namespace pb

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/EngineContext.h"
+#include "find/SearchRecord.h"
 #include "reminders/StorageWithReminders.h"
 
 class QAction;
@@ -25,7 +26,11 @@ class TFileDialogs;
 class THelpContents;
 class TIniFile;
 class TScheduler;
+class TSchedulerControlEvent;
+class TSchedulerEvent;
 class TSchedulerEventList;
+class TReminderNotices;
+class TSchedulerReminders;
 class TSchedulerStorage;
 class TStorageHistory;
 class TTimeChangeWatcher;
@@ -58,6 +63,16 @@ public:
     bool MinimizeOnStart() const { return FMinimizeOnStart; }
     bool Tray() const { return FTray; }
     bool MatchListStale() const { return FMatchListStale; }
+    const TSchedulerEventList& MatchList() const { return *FMatchList; }
+    // The settings of the last confirmed Find.
+    TSearchRecord& SearchRecord() { return FSearchRecord; }
+    // Find (the dialog, then the first match) and Find Next (the next match from the user's
+    // position; the dialog when nothing was searched yet).
+    void ShowFind();
+    void aFindNextExecute();
+    void FindNext(bool forced);
+    // The events of the selected days in a list dialog.
+    void aEventListExecute();
     // Whether the data file failed to load: nothing may then be saved over it unasked.
     bool DataFileLoadFailed() const;
     // Settings in AppPath + "Options.ini": read at creation, written at close.
@@ -112,6 +127,14 @@ private:
     void aScaleExecute(int tag);
     void aNewEventExecute();
     void aGotoDateExecute();
+    // The reminder window was shown: it comes to the front. Open Item opens its event in the
+    // editor, read-only when the scheduler is.
+    void ssDataRemindersShowReminderWindow(TSchedulerReminders& sender);
+    void ssDataRemindersOpenEvent(TSchedulerControlEvent& event);
+    // Collects the matches of FSearchRecord under the busy cursor.
+    void BuildMatchList();
+    // Brings the event's day into view and selects its shown copy.
+    void ShowFoundEvent(TSchedulerEvent& event);
     // iCalendar import through the storage (one update: the views and the match list hear of
     // it as of any change), and export of every event.
     void aImportExecute();
@@ -124,6 +147,9 @@ private:
     IMessageService& messages_;
     TEngineContext context_;
 
+    // The reminder windows announce new reminders on the desktop through these; they go
+    // after the engine and its windows.
+    std::unique_ptr<TReminderNotices> FReminderNotices;
     std::unique_ptr<TStorageWithReminders> ssData;
     // Declared after the storage, so that it leaves first.
     std::unique_ptr<TStorageHistory> FHistory;
@@ -140,6 +166,7 @@ private:
     bool FTray = false;
     bool FMatchListStale = false;
     std::unique_ptr<TSchedulerEventList> FMatchList;
+    TSearchRecord FSearchRecord;
     std::unique_ptr<TIniFile> FSettings;
     std::unique_ptr<TDataFileKeeper> FData;
     std::unique_ptr<TAutoSaveTrigger> FAutoSaveTrigger;

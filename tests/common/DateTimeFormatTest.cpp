@@ -48,10 +48,17 @@ TEST(FormatDateTime, Patterns) {
         {"ddd d mmm", "Wed 3 Jan"},
         {"'at' hh \"h\"", "at 13 h"},
         {"a/p h", "p 1"},
+        // The locale's own patterns, by name.
+        {"dddddd t", "Wednesday, 3 January 2024 13:05"},
+        {"ddddd tt", "03.01.2024 13:05:09"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDateTime(c.format, value, fs), c.expected) << c.format;
     EXPECT_EQ(FormatDateTime("hh:nn am/pm", EncodeDateTime(2024, 1, 3, 0, 30), fs), "12:30 am");
+    // A locale pattern holding those letters does not expand them again.
+    fs.ShortTimeFormat = "h:nn t";
+    fs.LongDateFormat = "dddddd d";
+    EXPECT_EQ(FormatDateTime("dddddd t", value, fs), "Wednesday 3 13:05 t");
 }
 
 TEST(FormatDateTime, DatesOutsideTheYearsGiveNoText) {

@@ -36,23 +36,7 @@ before=$(sha256sum "$dir/PocketbellData.dat")
 events=$("$cli" check "$dir/PocketbellData.dat")
 
 pb_start_wm
-# A small XEmbed tray, there before the program starts, as on a desktop. A trayer that
-# started before the window manager settled may never map its window: start it again then.
-tray=
-for attempt in 1 2 3; do
-    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-        --transparent false --tint 0xd0d0d0 >"$dir/trayer.err" 2>&1 &
-    tray_pid=$!
-    for _ in $(seq 1 100); do
-        tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1 || true)
-        [ -n "$tray" ] && break
-        sleep 0.1
-    done
-    [ -n "$tray" ] && break
-    kill "$tray_pid" 2>/dev/null || true
-    wait "$tray_pid" 2>/dev/null || true
-done
-[ -n "$tray" ] || fail "no tray host: $(cat "$dir/trayer.err")"
+pb_start_tray "$dir" || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"
@@ -90,12 +74,7 @@ pb_shot "$window" "$shots/pocketbell-day.png"
 # Minimising puts the program into the tray: the window goes,
 # the bell shows in the tray, and a left click on it brings the window back.
 sleep 0.5
-xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
-for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^Pocketbell$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^Pocketbell$' >/dev/null 2>&1 && fail "the window did not go into the tray"
+pb_minimize_to_tray "$window" Pocketbell || fail "the window did not go into the tray"
 sleep 0.5
 pb_shot "$tray" "$shots/pocketbell-tray.png"
 eval "$(xdotool getwindowgeometry --shell "$tray")"

@@ -6,7 +6,9 @@ set -euo pipefail
 cli=$1 file=$2 monday=$3
 mkdir -p "$(dirname "$file")"
 day() { date -d "$monday + $1 days" +%Y-%m-%d; }
-add() { "$cli" add "$file" --create --force "$@" >/dev/null; }
+# Without reminders: the week's past events would otherwise be due at once and put the
+# reminder window over the views (its own end-to-end test covers it).
+add() { "$cli" add "$file" --create --force --no-reminder "$@" >/dev/null; }
 add --caption "Team meeting" --start "$(day 0) 09:00" --duration 60 --label Business \
     --location "Room 4" --repeat weekdays:count=20
 add --caption "Design review" --start "$(day 0) 09:30" --duration 90 --label Important

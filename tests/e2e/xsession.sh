@@ -48,3 +48,36 @@ pb_view() {
 pb_shot() {
     import -window root "$2"
 }
+
+# pb_start_tray DIR: a small XEmbed tray, there before the program starts, as on a desktop;
+# sets tray (its window) and tray_pid, its errors in DIR/trayer.err. A trayer that started
+# before the window manager settled may never map its window: it is started again then.
+pb_start_tray() {
+    local dir=$1 attempt
+    tray=
+    for attempt in 1 2 3; do
+        trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+            --transparent false --tint 0xd0d0d0 >"$dir/trayer.err" 2>&1 &
+        tray_pid=$!
+        for _ in $(seq 1 100); do
+            tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1 || true)
+            [ -n "$tray" ] && return 0
+            sleep 0.1
+        done
+        kill "$tray_pid" 2>/dev/null || true
+        wait "$tray_pid" 2>/dev/null || true
+    done
+    return 1
+}
+
+# pb_minimize_to_tray WINDOW NAME: minimises the program's window and waits until no window
+# of that name is visible (the program went into the tray).
+pb_minimize_to_tray() {
+    local window=$1 name=$2
+    xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
+    for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --name "^$name\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
