@@ -47,7 +47,6 @@ pb_start_wm
 pid=$!
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/program.err")"
 pb_view "$window" week
-sleep 0.5
 
 # The event's box: the bounding box of its colour on the screen (WxH+X+Y).
 box() {
@@ -55,38 +54,63 @@ box() {
     convert "$dir/screen.png" -fill black +opaque "$personal" -fill white -opaque "$personal" \
         -trim -format "%w %h %X %Y" info:- 2>/dev/null
 }
-read -r w h x y <<<"$(box)" || true
-[ -n "${h:-}" ] && [ "$h" -ge 8 ] && [ "$w" -lt 1024 ] || fail "the event is not on the screen"
+# The box once the view has painted and settled: the same plausible box on two screenshots
+# in a row (a busy machine paints late).
+settled_box() {
+    local last="" now w h rest
+    for _ in $(seq 1 50); do
+        now=$(box) || true
+        read -r w h rest <<<"$now" || true
+        if [ -n "${h:-}" ] && [ "$h" -ge 8 ] && [ "$w" -lt 1024 ] && [ "$now" = "$last" ]; then
+            echo "$now"
+            return 0
+        fi
+        last=$now
+        sleep 0.2
+    done
+    return 1
+}
+# The press goes into the first quarter hour of the box, below its top edge (which would
+# resize it), so that the drop one hour lower lands well inside the slot of the next hour.
+# The box of a one-hour event is an hour high, less its frame.
+drag_one_hour() {
+    local w=$1 h=$2 x=${3#+} y=${4#+}
+    local hour=$((h + 3)) from_x=$((x + w / 2)) from_y=$((y + 8))
+    xdotool mousemove "$from_x" "$from_y"
+    sleep 0.2
+    xdotool mousedown 1
+    for step in 1 2 3 4; do
+        xdotool mousemove "$from_x" $((from_y + hour * step / 4))
+        sleep 0.1
+    done
+    sleep 0.2
+    xdotool mouseup 1
+}
+
+found=$(settled_box) || fail "the event is not on the screen"
+read -r w h x y <<<"$found"
 cp "$dir/screen.png" "$shots/pocketbell-before-drag.png"
 echo "the event's box: ${w}x${h}+${x}+${y}"
-# The box of a one-hour event is an hour high, less its frame. The press goes into the
-# first quarter hour of the box, below its top edge (which would resize it), so that the
-# drop one hour lower lands well inside the slot of the next hour.
-x=${x#+} y=${y#+}
-hour=$((h + 3))
-from_x=$((x + w / 2)) from_y=$((y + 8))
-xdotool mousemove "$from_x" "$from_y"
-sleep 0.2
-xdotool mousedown 1
-for step in 1 2 3 4; do
-    xdotool mousemove "$from_x" $((from_y + hour * step / 4))
-    sleep 0.1
-done
-sleep 0.2
-xdotool mouseup 1
-
-# Saved automatically once the change is complete.
-for _ in $(seq 1 100); do
-    [ "$(field Start)" = "$tuesday 11:00" ] && break
-    sleep 0.1
+# Saved automatically once the change is complete. A drag the loaded machine lost on its way
+# (the event still where it was) is made again; one that went elsewhere is a failure.
+for attempt in 1 2 3; do
+    drag_one_hour "$w" "$h" "$x" "$y"
+    for _ in $(seq 1 100); do
+        [ "$(field Start)" = "$tuesday 10:00" ] || break
+        sleep 0.1
+    done
+    [ "$(field Start)" = "$tuesday 10:00" ] || break
+    echo "the drag did not take (attempt $attempt)"
+    found=$(settled_box) || fail "the event is no longer on the screen"
+    read -r w h x y <<<"$found"
 done
 [ "$(field Start)" = "$tuesday 11:00" ] || fail "the event starts at $(field Start), not $tuesday 11:00"
 [ "$(field Finish)" = "$tuesday 12:00" ] || fail "the event ends at $(field Finish)"
-sleep 0.5
+found=$(settled_box) || fail "the moved event is not on the screen"
+read -r w h x y <<<"$found"
 pb_shot "$window" "$shots/pocketbell-after-drag.png"
 
 # The editor on the moved event, then its recurrence dialog; Escape closes both.
-read -r w h x y <<<"$(box)" || true
 xdotool mousemove $((${x#+} + w / 2)) $((${y#+} + h / 2)) click --repeat 2 --delay 80 1
 editor=$(pb_wait_window "Dentist - Event" 10) || fail "no event editor"
 sleep 0.5
