@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
@@ -17,6 +18,12 @@ constexpr TDateTime kLongestIndexedSpan = 31.0;
 // Kept around both ends of a look-up, so that no rounding of the subtractions can leave out an
 // event at an exact end; the candidates are tested exactly by the query.
 constexpr TDateTime kMargin = 1.0;
+// Above this share of changed positions a rebuild sorts everything afresh.
+constexpr std::size_t kMergeDivisor = 16;
+
+bool SameKey(TDateTime a, TDateTime b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 }  // namespace
 
@@ -45,7 +52,6 @@ TSchedulerPeriodIndex* TSchedulerPeriodIndex::For(TSchedulerStorage& storage) {
 
 void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     version_ = storage.EventsVersion();
-    byStart_.clear();
     always_.clear();
     longestSpan_ = 0;
     const TSchedulerStorageDataController& store = storage.DataController();
@@ -54,7 +60,11 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     if (!store.IntegerColumnView(fiEventType, types, nulls))
         types = nullptr;
     const int rows = store.RecordCount();
-    for (int i = 0; i < storage.EventCount(); ++i) {
+    const int count = storage.EventCount();
+    // The key of every position, not-a-number where the position is not indexed.
+    std::vector<TDateTime> keys(static_cast<std::size_t>(std::max(count, 0)),
+                                std::numeric_limits<TDateTime>::quiet_NaN());
+    for (int i = 0; i < count; ++i) {
         const TSchedulerEvent& event = storage.Events(i);
         const int row = event.RecordIndex();
         // The same reading of the type as the query's scan: anything it would not read from
@@ -77,9 +87,51 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
             continue;
         }
         longestSpan_ = std::max(longestSpan_, span);
-        byStart_.emplace_back(start, i);
+        keys[static_cast<std::size_t>(i)] = start;
     }
-    std::sort(byStart_.begin(), byStart_.end());
+    Sort(keys);
+    keyOf_ = std::move(keys);
+}
+
+// The entries are the (key, position) pairs of the indexed positions, in ascending order.
+// After a change of a few events most pairs are those of the last build, already in order:
+// they are kept and only the pairs of the changed positions are sorted and merged in, which
+// gives the same sequence as sorting everything.
+void TSchedulerPeriodIndex::Sort(const std::vector<TDateTime>& keys) {
+    // Until the pairs are made again they match no keys: a failure on the way leaves the next
+    // build a full sort.
+    const std::vector<TDateTime> keyOf = std::move(keyOf_);
+    keyOf_.clear();
+    std::vector<std::size_t> changed;
+    const std::size_t shared = std::min(keys.size(), keyOf.size());
+    bool merge = !byStart_.empty();
+    for (std::size_t i = 0; merge && i < keys.size(); ++i) {
+        if (i < shared && SameKey(keys[i], keyOf[i]))
+            continue;
+        changed.push_back(i);
+        merge = changed.size() <= keys.size() / kMergeDivisor;
+    }
+    if (!merge) {
+        byStart_.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (!std::isnan(keys[i]))
+                byStart_.emplace_back(keys[i], static_cast<int>(i));
+        std::sort(byStart_.begin(), byStart_.end());
+        return;
+    }
+    // Pairs of positions that changed, or that are gone, leave.
+    std::erase_if(byStart_, [&](const std::pair<TDateTime, int>& entry) {
+        const auto i = static_cast<std::size_t>(entry.second);
+        return i >= shared || !SameKey(keys[i], keyOf[i]);
+    });
+    std::vector<std::pair<TDateTime, int>> added;
+    for (std::size_t i : changed)
+        if (!std::isnan(keys[i]))
+            added.emplace_back(keys[i], static_cast<int>(i));
+    std::sort(added.begin(), added.end());
+    const auto middle = static_cast<std::ptrdiff_t>(byStart_.size());
+    byStart_.insert(byStart_.end(), added.begin(), added.end());
+    std::inplace_merge(byStart_.begin(), byStart_.begin() + middle, byStart_.end());
 }
 
 bool TSchedulerPeriodIndex::Candidates(TDateTime start, TDateTime finish,

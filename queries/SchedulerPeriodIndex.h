@@ -33,11 +33,15 @@ public:
 
 private:
     void Build(TSchedulerStorage& storage);
+    // Makes byStart_ the sorted pairs of `keys` (by position, not-a-number: not indexed).
+    void Sort(const std::vector<TDateTime>& keys);
 
     std::uint64_t version_ = 0;
     bool built_ = false;
     // (time line of the start, position), sorted.
     std::vector<std::pair<TDateTime, int>> byStart_;
+    // The keys byStart_ was last made from, by position.
+    std::vector<TDateTime> keyOf_;
     // The longest finish-minus-start of the indexed events (at least 0).
     TDateTime longestSpan_ = 0;
     // Positions offered to every query, ascending.

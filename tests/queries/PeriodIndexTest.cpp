@@ -140,11 +140,11 @@ TEST_F(PeriodIndexTest, ListsWhatTheFullScanListsOverRandomPeriods) {
 
 TEST_F(PeriodIndexTest, FollowsEveryChangeOfTheStorage) {
     Populate(300, 6);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 48; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Compare(5);  // the index is now built for the current events
         TSchedulerEvent& e = storage.Events(Uniform(0, storage.EventCount() - 1));
-        switch (round % 6) {
+        switch (round % 8) {
             case 0:  // moved far away, one field at a time
                 e.SetStart(e.Start() + Uniform(-300, 300));
                 break;
@@ -164,6 +164,20 @@ TEST_F(PeriodIndexTest, FollowsEveryChangeOfTheStorage) {
                 break;
             case 4:  // made long enough to leave the index's look-back
                 e.SetFinish(e.Start() + 45);
+                break;
+            case 5: {  // several changes in one update; the last position gets a new event
+                storage.BeginUpdate();
+                e.SetStart(e.Start() + Uniform(-30, 30));
+                storage.Events(storage.EventCount() - 1).Delete();
+                TSchedulerEvent& other = storage.Events(Uniform(0, storage.EventCount() - 1));
+                other.SetFinish(other.Finish() + 2);
+                StoreRandomSingle(2000 + round);
+                storage.EndUpdate();
+                break;
+            }
+            case 6:  // a single event made a series, which every query is offered
+                if (e.EventType() == etSingle)
+                    e.SetEventType(etPattern);
                 break;
             default: {  // the time bias moves every stored time
                 storage.SetStoreUsingGlobalTime(!storage.StoreUsingGlobalTime(), 0.25);
