@@ -61,12 +61,23 @@ double TSchedulerFilteredEventList::CopyTimeBias(const TSchedulerEvent& event) c
     return event.TimeBias();
 }
 
-TSchedulerControlEvent* TSchedulerFilteredEventList::CreateCopy(TSchedulerEvent& event,
-                                                                const TSharedEventValues& values) {
-    auto* copy =
-        values ? new TSchedulerControlEvent(event, values) : new TSchedulerControlEvent(event);
+std::unique_ptr<TSchedulerControlEvent> TSchedulerFilteredEventList::CreateCopy(
+    TSchedulerEvent& event, const TSharedEventValues& values) {
+    auto copy = values ? std::make_unique<TSchedulerControlEvent>(event, values)
+                       : std::make_unique<TSchedulerControlEvent>(event);
     copy->SetTimeBias(CopyTimeBias(event));
     return copy;
+}
+
+TSchedulerControlEvent* TSchedulerFilteredEventList::AddCopy(
+    std::unique_ptr<TSchedulerControlEvent> copy) {
+    // Room first, so the copy passes to the list only once appending it cannot fail; from
+    // then on the list owns it, also when the item-added hook throws.
+    if (items_.size() == items_.capacity())
+        items_.reserve(std::max<std::size_t>(16, 2 * items_.capacity()));
+    TSchedulerControlEvent* added = copy.release();
+    Add(added);
+    return added;
 }
 
 void TSchedulerFilteredEventList::AddEvent(TSchedulerEvent& event, const TValue& resource) {
@@ -122,9 +133,9 @@ void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue
         return;
     if (!SingleTimesPass(event))
         return;
-    TSchedulerControlEvent* copy = CreateCopy(event);
+    std::unique_ptr<TSchedulerControlEvent> copy = CreateCopy(event);
     copy->SetPattern(event.Pattern());
-    Add(copy);
+    AddCopy(std::move(copy));
 }
 
 void TSchedulerFilteredEventList::RemoveCopy(TSchedulerControlEvent* copy) {
@@ -160,7 +171,8 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
     }
     if (!patternValues_ && !(storage_ ? *storage_ : pattern.Storage()).OnFilterEvent())
         patternValues_ = TSchedulerControlEvent::ReadValues(pattern);
-    TSchedulerControlEvent* copy = CreateCopy(pattern, patternValues_);
+    std::unique_ptr<TSchedulerControlEvent> made = CreateCopy(pattern, patternValues_);
+    TSchedulerControlEvent* copy = made.get();
     // Written so that, with the copy's own time bias, the times read back as calculated.
     const double bias = copy->TimeBias();
     if (pattern.RecordIndex() >= 0)
@@ -171,7 +183,7 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
     copy->SetValue(fiEventType, TValue(static_cast<std::int32_t>(etOccurrence)));
     copy->SetValue(fiReminderDate, TValue::Date(pattern.ReminderDate() + bias));
     copy->SetPattern(&pattern);
-    Add(copy);
+    AddCopy(std::move(made));
     if (!Accepted(*copy)) {
         RemoveCopy(copy);
         return;

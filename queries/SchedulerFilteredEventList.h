@@ -9,6 +9,7 @@
 // is due by the period finish, and of each series its latest occurrence from before today
 // plus all its occurrences from today on.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,11 @@ public:
     // its row, which saves a second read per event in a full scan.
     void AddStoredEvent(TSchedulerEvent& event, std::int32_t type, const TValue& resource);
     // A run-time copy of the event with the time bias CopyTimeBias gives it; made from the
-    // event's values as already read when they are given. Owned by the caller until added.
-    TSchedulerControlEvent* CreateCopy(TSchedulerEvent& event,
-                                       const TSharedEventValues& values = nullptr);
+    // event's values as already read when they are given.
+    std::unique_ptr<TSchedulerControlEvent> CreateCopy(TSchedulerEvent& event,
+                                                       const TSharedEventValues& values = nullptr);
+    // Appends a copy; the list owns it from then on (DestroyItems frees it).
+    TSchedulerControlEvent* AddCopy(std::unique_ptr<TSchedulerControlEvent> copy);
     // The time bias of the copies: the event's own.
     virtual double CopyTimeBias(const TSchedulerEvent& event) const;
     // Runs once after each fill.

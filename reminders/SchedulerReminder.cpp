@@ -19,9 +19,7 @@ constexpr TDateTime kOneMinute = 1.0 / kMinutesPerDay;
 TSchedulerReminder::TSchedulerReminder(TSchedulerReminders& owner, TSchedulerControlEvent& event)
     : owner_(owner), event_(&event), eventID_(event) {}
 
-TSchedulerReminder::~TSchedulerReminder() {
-    owner_.reminders_.Extract(this);
-}
+TSchedulerReminder::~TSchedulerReminder() = default;
 
 void TSchedulerReminder::DismissEvent() {
     if (!event_)

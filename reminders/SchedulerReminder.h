@@ -16,11 +16,10 @@ class TSchedulerControlEvent;
 class TSchedulerEvent;
 class TSchedulerReminders;
 
-class TSchedulerReminder {
+class TSchedulerReminder final {
 public:
     TSchedulerReminder(TSchedulerReminders& owner, TSchedulerControlEvent& event);
-    // Leaves the engine's list (unless the list is being cleared).
-    virtual ~TSchedulerReminder();
+    ~TSchedulerReminder();
     TSchedulerReminder(const TSchedulerReminder&) = delete;
     TSchedulerReminder& operator=(const TSchedulerReminder&) = delete;
 
@@ -34,15 +33,15 @@ public:
     // Clears the reminder: a single event or changed occurrence loses its Reminder option;
     // an occurrence moves its pattern's RemindAfter past the occurrence's day, so no
     // occurrence of that day (or starting at the next midnight) is reminded again.
-    virtual void DismissEvent();
+    void DismissEvent();
     // Raises OnDismissReminder, then DismissEvent unless handled.
-    virtual void Dismiss();
+    void Dismiss();
     // Raises OnSnoozeReminder (which may change the time), then SnoozeEvent unless handled.
-    virtual void Snooze(TDateTime snoozeTime);
+    void Snooze(TDateTime snoozeTime);
     // Moves the reminder time to Now + snoozeTime (at least one minute), floored to the
     // minute. For an occurrence the pattern's reminder time moves, and its RemindAfter to the
     // day before that time, so the series' occurrences come back from then on.
-    virtual void SnoozeEvent(TDateTime snoozeTime);
+    void SnoozeEvent(TDateTime snoozeTime);
 
 private:
     friend class TSchedulerReminders;

@@ -1,7 +1,7 @@
 #pragma once
 // TSchedulerReminderList: the pending reminders of an engine, in the order they were added.
-// It owns them. A reminder that is destroyed leaves the list by itself, except while the list
-// is being cleared (then the list is already letting go of every entry).
+// It owns them; a reminder goes only through Remove, Delete or Clear.
+#include <memory>
 #include <vector>
 
 namespace pb {
@@ -10,8 +10,8 @@ class TSchedulerReminder;
 
 class TSchedulerReminderList {
 public:
-    TSchedulerReminderList() = default;
-    ~TSchedulerReminderList() { Clear(); }
+    TSchedulerReminderList();
+    ~TSchedulerReminderList();
     TSchedulerReminderList(const TSchedulerReminderList&) = delete;
     TSchedulerReminderList& operator=(const TSchedulerReminderList&) = delete;
 
@@ -19,20 +19,17 @@ public:
     // nullptr for an index outside 0..Count-1.
     TSchedulerReminder* Items(int index) const;
     int IndexOf(const TSchedulerReminder* reminder) const;
-    // Takes ownership and appends.
-    void Add(TSchedulerReminder* reminder);
-    // Frees the reminder (which removes it from the list).
+    // Appends; returns the reminder now owned by the list.
+    TSchedulerReminder* Add(std::unique_ptr<TSchedulerReminder> reminder);
+    // Takes the reminder out of the list and frees it; nothing for one not in the list.
+    void Remove(const TSchedulerReminder* reminder);
+    // Remove of the reminder at the index.
     void Delete(int index);
-    // Frees every reminder in order, then empties the list.
+    // Empties the list, then frees every reminder in order.
     void Clear();
 
 private:
-    friend class TSchedulerReminder;
-    // A reminder being destroyed leaves the list (without being freed again).
-    void Extract(const TSchedulerReminder* reminder);
-
-    std::vector<TSchedulerReminder*> items_;
-    bool clearing_ = false;
+    std::vector<std::unique_ptr<TSchedulerReminder>> items_;
 };
 
 }  // namespace pb

@@ -1,14 +1,10 @@
 #include "reminders/SchedulerReminders.h"
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "common/ScopeExit.h"
 #include "queries/SchedulerFilteredEventList.h"
 #include "reminders/SchedulerReminder.h"
 #include "reminders/SchedulerReminderWindow.h"
@@ -22,47 +18,7 @@ namespace pb {
 namespace {
 
 constexpr std::int64_t kRetryMs = 1000;
-constexpr std::int64_t kCheckAfterRebuildMs = 100;
 constexpr std::int64_t kSlowUpdateMs = 30000;
-// A timer that fires this much later than it was armed for means the program did not run
-// for a while (sleep, a stopped process, a clock set without notice) or the wall clock
-// jumped ahead (a daylight-saving change): catch up.
-constexpr std::int64_t kLateTimerToleranceMs = 5000;
-
-std::int64_t RoundMs(TDateTime value) {
-    return static_cast<std::int64_t>(std::llround(value * kMillisecondsPerDay));
-}
-
-// Times compare to the millisecond, so a reminder time computed as Start minus a lead time
-// is not missed by a rounding error of the last bit.
-bool IsLater(TDateTime a, TDateTime b) {
-    return RoundMs(a) > RoundMs(b);
-}
-
-using TReminderIndex =
-    std::unordered_map<TSchedulerReminderEventID, std::vector<TSchedulerReminder*>,
-                       TSchedulerReminderEventIDHash>;
-
-// The first reminder under the key whose identity equals it exactly.
-TSchedulerReminder* FirstMatch(const TReminderIndex& index, const TSchedulerReminderEventID& key) {
-    auto it = index.find(key);
-    if (it == index.end())
-        return nullptr;
-    for (TSchedulerReminder* reminder : it->second)
-        if (reminder->EventID() == key)
-            return reminder;
-    return nullptr;
-}
-
-void Forget(TReminderIndex& index, const TSchedulerReminder* reminder) {
-    auto it = index.find(reminder->EventID());
-    if (it == index.end())
-        return;
-    auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), reminder), list.end());
-    if (list.empty())
-        index.erase(it);
-}
 
 }  // namespace
 
@@ -72,8 +28,8 @@ TSchedulerReminders::TSchedulerReminders(TSchedulerStorage& storage,
       storage_(storage),
       windowFactory_(std::move(windowFactory)),
       candidates_(std::make_unique<TSchedulerFilteredEventList>()),
-      periodTimer_(storage.Context(), [this] { PeriodTimerFired(); }),
-      updateTimer_(storage.Context(), [this] { UpdateTimerFired(); }) {
+      schedule_(storage.Context(), active_,
+                {[this] { Check(); }, [this] { UpdateTimerFired(); }, [this] { Check(); }}) {
     storage_.SetRebuildListener(this);
     SetActive(true);
 }
@@ -81,11 +37,7 @@ TSchedulerReminders::TSchedulerReminders(TSchedulerStorage& storage,
 TSchedulerReminders::~TSchedulerReminders() {
     if (storage_.RebuildListener() == this)
         storage_.SetRebuildListener(nullptr);
-    if (startTimer_ && storage_.Context().Timers)
-        storage_.Context().Timers->StopTimer(startTimer_);
-    startTimer_ = 0;
-    periodTimer_.Stop();
-    updateTimer_.Stop();
+    schedule_.StopAll();
     if (ISchedulerReminderWindow* window = reminderWindow_) {
         reminderWindow_ = nullptr;
         delete window;
@@ -109,13 +61,12 @@ void TSchedulerReminders::SetActive(bool on) {
 
 void TSchedulerReminders::Activate() {
     // An enabled update timer first fires after one second, whatever Check finds.
-    ArmUpdateTimer(Now() + kRetryMs / kMillisecondsPerDay);
+    schedule_.ArmUpdate(Now() + kRetryMs / kMillisecondsPerDay);
     Check();
 }
 
 void TSchedulerReminders::Deactivate() {
-    periodTimer_.Stop();
-    updateTimer_.Stop();
+    schedule_.Stop();
     CloseReminderWindow();
     reminders_.Clear();
     candidates_->DestroyItems();
@@ -141,7 +92,7 @@ void TSchedulerReminders::SetDefaultMinutesBeforeStart(std::int32_t minutes) {
 // --- State ------------------------------------------------------------------------------
 
 TDateTime TSchedulerReminders::Now() const {
-    return static_cast<double>(RoundMs(storage_.Context().Clock->Now())) / kMillisecondsPerDay;
+    return schedule_.Now();
 }
 
 bool TSchedulerReminders::StorageBusy() const {
@@ -291,7 +242,7 @@ void TSchedulerReminders::DismissAll() {
 }
 
 void TSchedulerReminders::RemoveReminder(TSchedulerReminder* reminder) {
-    delete reminder;
+    reminders_.Remove(reminder);
 }
 
 // --- Candidates and timers --------------------------------------------------------------
@@ -302,8 +253,7 @@ void TSchedulerReminders::Check() {
 }
 
 void TSchedulerReminders::StopTimers() {
-    periodTimer_.Stop();
-    updateTimer_.Stop();
+    schedule_.Stop();
     candidatesStale_ = true;
 }
 
@@ -312,17 +262,7 @@ void TSchedulerReminders::EventsRebuilding() {
 }
 
 void TSchedulerReminders::EventsRebuilt() {
-    // One check for a burst of changes: a pending start timer is not renewed.
-    if (!active_ || startTimer_ != 0 || !storage_.Context().Timers)
-        return;
-    ITimerService& timers = *storage_.Context().Timers;
-    startTimer_ = timers.StartTimer(kCheckAfterRebuildMs, false, [this, &timers] {
-        TTimerId id = startTimer_;
-        startTimer_ = 0;
-        timers.StopTimer(id);
-        if (active_)
-            Check();
-    });
+    schedule_.CheckAfterRebuild();
 }
 
 void TSchedulerReminders::SystemTimeChanged() {
@@ -345,7 +285,7 @@ TDateTime TSchedulerReminders::GetNextUpdateTime(bool locked) {
     // times count too (a snooze is written there).
     TDateTime next = now + kSlowUpdateMs / kMillisecondsPerDay;
     auto consider = [&](TDateTime moment) {
-        if (IsLater(moment, now) && moment < next)
+        if (IsReminderTimeLater(moment, now) && moment < next)
             next = moment;
     };
     for (int i = 0; i < candidates_->Count(); ++i) {
@@ -360,7 +300,7 @@ TDateTime TSchedulerReminders::GetNextUpdateTime(bool locked) {
 bool TSchedulerReminders::CheckPeriod() {
     bool busy = StorageBusy();
     // Armed first, so that a refill that fails does not leave the engine without a timer.
-    ArmPeriodTimer(GetNextPeriodCheckTime(busy));
+    schedule_.ArmPeriod(GetNextPeriodCheckTime(busy));
     if (busy)
         return false;
     if (reminderWindow_ && reminderWindow_->IsShown()) {
@@ -372,7 +312,7 @@ bool TSchedulerReminders::CheckPeriod() {
 }
 
 void TSchedulerReminders::CheckReminders() {
-    ArmUpdateTimer(GetNextUpdateTime(IsLocked()));
+    schedule_.ArmUpdate(GetNextUpdateTime(IsLocked()));
     if (!IsLocked())
         Refresh();
 }
@@ -406,176 +346,15 @@ void TSchedulerReminders::RebindReminders() {
     }
 }
 
-void TSchedulerReminders::ArmPeriodTimer(TDateTime target) {
-    if (!active_)
-        return;
-    periodTarget_ = target;
-    // Rounded up: a period check that ran a fraction before midnight would collect the old
-    // day again.
-    double waitMs = std::ceil((target - Now()) * kMillisecondsPerDay - 1e-6);
-    std::int64_t wait = waitMs < 0 ? 0 : static_cast<std::int64_t>(std::min<double>(waitMs, 4e18));
-    periodTimer_.Arm(wait);
-}
-
-void TSchedulerReminders::ArmUpdateTimer(TDateTime target) {
-    if (!active_)
-        return;
-    // In the due test's milliseconds: the pass armed for a reminder time finds it due.
-    const std::int64_t waitMs = RoundMs(target) - RoundMs(Now());
-    updateTimer_.Arm(std::max<std::int64_t>(waitMs, 0));
-}
-
-void TSchedulerReminders::PeriodTimerFired() {
-    if (!active_)
-        return;
-    if (RoundMs(Now()) < RoundMs(periodTarget_) &&
-        periodTimer_.LatenessMs() <= kLateTimerToleranceMs) {
-        // Early by the wall clock, which went back meanwhile (the autumn daylight-saving
-        // change): wait for the rest, so the new day's refill happens at local midnight.
-        ArmPeriodTimer(periodTarget_);
-        return;
-    }
-    Check();
-}
-
 bool TSchedulerReminders::CatchUpNeeded() const {
     return candidatesStale_ || candidatesPeriodEnd_ != DateOf(Now()) + 1 ||
-           updateTimer_.LatenessMs() > kLateTimerToleranceMs;
+           schedule_.UpdateFiredLate();
 }
 
 void TSchedulerReminders::UpdateTimerFired() {
-    if (!active_)
-        return;
     if (CatchUpNeeded())
         CheckPeriod();
     CheckReminders();
-}
-
-// --- Due test and refresh pass ----------------------------------------------------------
-
-std::unique_ptr<TSchedulerReminder> TSchedulerReminders::CreateReminder(
-    TSchedulerControlEvent& event) {
-    return std::make_unique<TSchedulerReminder>(*this, event);
-}
-
-TDateTime TSchedulerReminders::DueTimeOf(const TSchedulerControlEvent& event, TDateTime now) {
-    TDateTime due = event.ReminderDate();
-    if (event.EventType() != etOccurrence)
-        return due;
-    // Today's occurrence waits for its own lead time, however long ago the pattern's
-    // reminder time passed.
-    const TDateTime start = event.Start();
-    if (DateOf(start) == DateOf(now))
-        due = std::max(due, start - event.ReminderMinutesBeforeStart() / kMinutesPerDay);
-    return due;
-}
-
-bool TSchedulerReminders::IsReminderNeeded(TSchedulerControlEvent& event) {
-    TDateTime now = Now();
-    if (IsLater(DueTimeOf(event, now), now))
-        return false;
-    if (event.EventType() != etOccurrence)
-        return true;
-    // One reminder per series and pass: the last due occurrence in list order.
-    if (event.Pattern() == claimedPattern_)
-        return false;
-    claimedPattern_ = event.Pattern();
-    return true;
-}
-
-// The refresh pass settles the pending reminders against the candidates:
-//  1. notes whether reminders are pending;
-//  2. drops every reminder that no candidate matches (same key and reminder time);
-//  3. visits the candidates from the last to the first: a due candidate without a reminder
-//     gets one (unless OnAlertReminder discards it), a reminder whose candidate is no longer
-//     due goes, one whose candidate is still due is pointed at it;
-//  4. closes the window when the pass removed the last reminder, otherwise rebuilds its list
-//     (keeping the selection) and flashes it, or opens it when a reminder was added.
-void TSchedulerReminders::Refresh() {
-    if (IsLocked() || refreshing_)
-        return;
-    refreshing_ = true;
-    TScopeExit inProgress([this] { refreshing_ = false; });
-    reminderAdded_ = false;
-    bool hadReminders = HasReminders();
-
-    const int count = candidates_->Count();
-    // Candidate identities, made only when some reminder could match them: while nothing is
-    // pending the pass is just the due test of each candidate.
-    std::vector<std::optional<TSchedulerReminderEventID>> keys;
-    auto keyOf = [&](int i) -> const TSchedulerReminderEventID& {
-        if (keys.empty())
-            keys.resize(static_cast<std::size_t>(count));
-        auto& key = keys[static_cast<std::size_t>(i)];
-        if (!key)
-            key.emplace(*candidates_->Items(i));
-        return *key;
-    };
-
-    TReminderIndex index;
-    if (hadReminders) {
-        index.reserve(static_cast<std::size_t>(Count()));
-        for (int i = 0; i < Count(); ++i)
-            index[Items(i)->EventID()].push_back(Items(i));
-        std::unordered_set<const TSchedulerReminder*> matched;
-        for (int i = 0; i < count; ++i) {
-            auto it = index.find(keyOf(i));
-            if (it == index.end())
-                continue;
-            for (TSchedulerReminder* reminder : it->second)
-                if (reminder->EventID() == keyOf(i))
-                    matched.insert(reminder);
-        }
-        for (int i = Count() - 1; i >= 0; --i) {
-            TSchedulerReminder* reminder = Items(i);
-            if (matched.count(reminder) == 0) {
-                Forget(index, reminder);
-                RemoveReminder(reminder);
-            }
-        }
-    }
-
-    claimedPattern_ = nullptr;
-    for (int i = count - 1; i >= 0; --i) {
-        TSchedulerControlEvent& candidate = *candidates_->Items(i);
-        TSchedulerReminder* reminder = index.empty() ? nullptr : FirstMatch(index, keyOf(i));
-        if (!reminder) {
-            if (!IsReminderNeeded(candidate))
-                continue;
-            std::unique_ptr<TSchedulerReminder> made = CreateReminder(candidate);
-            if (DoAlertReminder(*made))
-                continue;
-            TSchedulerReminder* added = made.release();
-            reminders_.Add(added);
-            index[added->EventID()].push_back(added);
-            reminderAdded_ = UseReminderWindow;
-        } else if (IsReminderNeeded(candidate)) {
-            reminder->SetEvent(&candidate);
-        } else {
-            Forget(index, reminder);
-            RemoveReminder(reminder);
-        }
-    }
-    emptied_ = hadReminders && !HasReminders();
-
-    bool selectionSaved = selectionSaved_;
-    selectionSaved_ = false;
-    if (reminderWindow_ && reminderWindow_->IsShown()) {
-        if (emptied_) {
-            reminderWindow_->Close();
-            return;
-        }
-        if (reminderAdded_ && !selectionSaved) {
-            reminderWindow_->SaveSelection();
-            selectionSaved = true;
-        }
-        if (selectionSaved && reminderWindow_)
-            reminderWindow_->RebuildList();
-        if (reminderAdded_ && reminderWindow_)
-            reminderWindow_->Flash();
-    } else if (reminderAdded_) {
-        ShowReminderWindow();
-    }
 }
 
 }  // namespace pb

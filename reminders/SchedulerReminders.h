@@ -4,21 +4,19 @@
 // which are due, keeps the pending reminders, drives the reminder window and writes Dismiss
 // and Snooze back into the stored events.
 //
-// Two timers of the storage's timer service drive it:
+// Two timers of the storage's timer service drive it (kept by TReminderCheckSchedule):
 //   PeriodTimer  refills the candidates at local midnight (one second later while the storage
 //                is busy);
-//   UpdateTimer  runs the refresh pass every second while some candidate's reminder time is
-//                ahead, otherwise every 30 seconds.
+//   UpdateTimer  runs the refresh pass at the next reminder time among the candidates, at
+//                the latest 30 seconds after the last one (every second while locked).
 // The engine registers with its storage as the rebuild listener: every rebuild of the events
-// stops both timers, and a one-shot timer of its own runs Check 100 ms after the rebuild.
+// stops both timers, and a one-shot timer runs Check 100 ms after the rebuild.
 //
 // Timers count elapsed time, reminder times are local wall-clock times. When UpdateTimer
 // fires much later than it was armed for (the machine slept, the process was stopped, the
 // clock was set or moved ahead by a daylight-saving change), or the day has changed since
 // the candidates were collected, the candidates are refilled before the refresh pass, so
-// nothing is missed or reminded for the wrong day. A PeriodTimer that fires before its
-// wall-clock target (the clock went back) waits for the rest, so the refill for a new day
-// happens at local midnight.
+// nothing is missed or reminded for the wrong day.
 //
 // The candidates are run-time copies that point into the storage's events; between a rebuild
 // of those events and the refill that follows, the engine counts as locked and touches
@@ -30,7 +28,7 @@
 #include <string>
 
 #include "common/DateTime.h"
-#include "reminders/ReminderTimer.h"
+#include "reminders/ReminderCheckSchedule.h"
 #include "reminders/SchedulerReminderDueTime.h"
 #include "reminders/SchedulerReminderList.h"
 #include "reminders/SchedulerReminderWindow.h"
@@ -157,9 +155,9 @@ public:
     TDateTime Now() const;
     // The candidates of the last refill (owned).
     const TSchedulerFilteredEventList& Candidates() const { return *candidates_; }
-    bool PeriodTimerArmed() const { return periodTimer_.IsArmed(); }
-    bool UpdateTimerArmed() const { return updateTimer_.IsArmed(); }
-    std::int64_t UpdateIntervalMs() const { return updateTimer_.IntervalMs(); }
+    bool PeriodTimerArmed() const { return schedule_.PeriodArmed(); }
+    bool UpdateTimerArmed() const { return schedule_.UpdateArmed(); }
+    std::int64_t UpdateIntervalMs() const { return schedule_.UpdateIntervalMs(); }
 
     // --- Notification raisers (return AHandled; false without a handler) ------------------
     // The window made by the factory given at construction, or none.
@@ -195,12 +193,10 @@ protected:
     bool CheckPeriod();
     // Runs the refresh pass unless locked; arms UpdateTimer.
     void CheckReminders();
-    // Settles the pending reminders against the candidates (see the .cpp).
+    // Settles the pending reminders against the candidates (SchedulerRemindersRefresh.cpp).
     void Refresh();
 
 private:
-    friend class TSchedulerReminder;
-
     // The storage is locked, or inside an update.
     bool StorageBusy() const;
     void Activate();
@@ -208,9 +204,6 @@ private:
     void RefillCandidates(TDateTime periodEnd);
     // Points every pending reminder at its candidate's new copy (or at none).
     void RebindReminders();
-    void ArmPeriodTimer(TDateTime target);
-    void ArmUpdateTimer(TDateTime target);
-    void PeriodTimerFired();
     void UpdateTimerFired();
     // The update timer fired late, or the candidates are stale or of another day.
     bool CatchUpNeeded() const;
@@ -222,14 +215,11 @@ private:
 
     TSchedulerStorage& storage_;
     TSchedulerReminderWindowFactory windowFactory_;
-    // The one-shot check after a rebuild; 0 when none is pending.
-    TTimerId startTimer_ = 0;
     bool active_ = false;
     std::unique_ptr<TSchedulerFilteredEventList> candidates_;
     TSchedulerReminderList reminders_;
     ISchedulerReminderWindow* reminderWindow_ = nullptr;
-    TReminderTimer periodTimer_;
-    TReminderTimer updateTimer_;
+    TReminderCheckSchedule schedule_;
     bool refreshing_ = false;
     bool selectionSaved_ = false;
     bool reminderAdded_ = false;
@@ -240,8 +230,6 @@ private:
     bool candidatesStale_ = true;
     // The period end of the last refill (the start of the day after it).
     TDateTime candidatesPeriodEnd_ = 0;
-    // Wall-clock time PeriodTimer is armed for; a timer that fires before it waits on.
-    TDateTime periodTarget_ = 0;
 };
 
 }  // namespace pb

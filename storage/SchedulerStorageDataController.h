@@ -35,12 +35,11 @@
 #include <vector>
 
 #include "common/Value.h"
+#include "storage/RecordStoreColumn.h"
 #include "storage/RecordStoreJournal.h"
 #include "storage/ValueTypes.h"
 
 namespace pb {
-
-class TColumnData;
 
 class TSchedulerStorageDataController {
 public:
@@ -107,20 +106,8 @@ public:
     // in `nulls` (a variant column keeps Null in its values). Every array has one entry per
     // row; a caller may change entries (keeping a Null flag and its value consistent), not
     // sizes, and no change is reported for it.
-    struct TColumnArrays {
-        std::vector<std::string>* strings = nullptr;
-        std::vector<std::int32_t>* integers = nullptr;
-        std::vector<double>* dates = nullptr;
-        std::vector<TValue>* variants = nullptr;
-        std::vector<std::uint8_t>* nulls = nullptr;
-    };
-    struct TConstColumnArrays {
-        const std::vector<std::string>* strings = nullptr;
-        const std::vector<std::int32_t>* integers = nullptr;
-        const std::vector<double>* dates = nullptr;
-        const std::vector<TValue>* variants = nullptr;
-        const std::vector<std::uint8_t>* nulls = nullptr;
-    };
+    using TColumnArrays = TRecordColumnArrays;
+    using TConstColumnArrays = TConstRecordColumnArrays;
     TColumnArrays ColumnArrays(int column);
     TConstColumnArrays ColumnArrays(int column) const;
     // Exchanges every row and the record ID counter with another store whose columns have

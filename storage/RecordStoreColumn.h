@@ -1,0 +1,70 @@
+#pragma once
+// One column of the record store (SchedulerStorageDataController.h).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Value.h"
+#include "platform/os/MemoryAdvice.h"
+#include "storage/ValueTypes.h"
+
+namespace pb {
+
+// The arrays behind one column (see TSchedulerStorageDataController::ColumnArrays).
+struct TRecordColumnArrays {
+    std::vector<std::string>* strings = nullptr;
+    std::vector<std::int32_t>* integers = nullptr;
+    std::vector<double>* dates = nullptr;
+    std::vector<TValue>* variants = nullptr;
+    std::vector<std::uint8_t>* nulls = nullptr;
+};
+struct TConstRecordColumnArrays {
+    const std::vector<std::string>* strings = nullptr;
+    const std::vector<std::int32_t>* integers = nullptr;
+    const std::vector<double>* dates = nullptr;
+    const std::vector<TValue>* variants = nullptr;
+    const std::vector<std::uint8_t>* nulls = nullptr;
+};
+
+// Column-wise storage: a typed column keeps plain values and a Null flag per row, which
+// holds a stored event in a few hundred bytes instead of one full variant per field.
+class TColumnData {
+public:
+    virtual ~TColumnData() = default;
+    virtual TValue Get(std::size_t row) const = 0;
+    // The value has been normalized to the column's type.
+    virtual void Set(std::size_t row, const TValue& value) = 0;
+    virtual void Resize(std::size_t rows) = 0;
+    // A Null row at the index / the row at the index gone, the rows after it moving.
+    virtual void Insert(std::size_t row) = 0;
+    virtual void Erase(std::size_t row) = 0;
+    // Keeps only the rows whose keep flag is set, in order.
+    virtual void Compact(const std::vector<std::uint8_t>& keep) = 0;
+    virtual void Expose(TRecordColumnArrays& arrays) = 0;
+    virtual bool IntegerView(const std::int32_t*&, const std::uint8_t*&) const { return false; }
+};
+
+// Grows or shrinks an array to `rows` entries, growing geometrically as a vector does. A
+// grown array moves into a block that the system was told to expect filled in one pass, so
+// the millions of rows of a large data file cost few page faults. Serves the columns and the
+// record store's own row arrays alike.
+template <typename T>
+void ResizeArray(std::vector<T>& values, std::size_t rows, const T& fill) {
+    if (rows > values.capacity()) {
+        std::vector<T> grown;
+        grown.reserve(std::max(rows, 2 * values.capacity()));
+        memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
+        std::move(values.begin(), values.end(), std::back_inserter(grown));
+        values.swap(grown);
+    }
+    values.resize(rows, fill);
+}
+
+// An empty column of the kind of `type`, with `rows` Null rows.
+std::unique_ptr<TColumnData> MakeColumn(const TValueType& type, std::size_t rows);
+
+}  // namespace pb
