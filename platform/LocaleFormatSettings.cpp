@@ -17,6 +17,28 @@ char SeparatorOf(const std::string& format, char fallback) {
     return fallback;
 }
 
+// The time without its seconds: reminders, views and dialogs show hours and minutes, and
+// some locales (the C locale among them) put seconds into their short time. The seconds
+// field goes with the separator before it.
+QString WithoutSeconds(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u's') {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == u's')
+            ++i;
+        while (!out.isEmpty() && !out.back().isLetter() && out.back() != u'\'')
+            out.chop(1);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ToEngineFormat(const QString& qtFormat) {
@@ -83,7 +105,7 @@ TFormatSettings FormatSettingsOf(const QLocale& locale) {
     }
     s.ShortDateFormat = ToEngineFormat(locale.dateFormat(QLocale::ShortFormat));
     s.LongDateFormat = ToEngineFormat(locale.dateFormat(QLocale::LongFormat));
-    s.ShortTimeFormat = ToEngineFormat(locale.timeFormat(QLocale::ShortFormat));
+    s.ShortTimeFormat = ToEngineFormat(WithoutSeconds(locale.timeFormat(QLocale::ShortFormat)));
     s.LongTimeFormat = ToEngineFormat(locale.timeFormat(QLocale::LongFormat));
     s.DateSeparator = SeparatorOf(s.ShortDateFormat, '/');
     s.TimeSeparator = SeparatorOf(s.ShortTimeFormat, ':');
