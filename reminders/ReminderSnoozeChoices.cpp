@@ -71,6 +71,7 @@ void SnoozeBeforeStart(TSchedulerReminder& reminder, TDateTime beforeStart) {
     if (!candidate)
         return;
     TDateTime reminderTime = candidate->Start() - beforeStart;
+    TUnrecordedChangesGuard unrecorded(reminder.Owner().Storage());
     if (TSchedulerEvent* target = reminder.Owner().StoredEventOf(*candidate)) {
         if (candidate->EventType() == etOccurrence) {
             TEditingGuard editing(*target);

@@ -25,6 +25,8 @@ void TSchedulerReminder::DismissEvent() {
     if (!event_)
         return;
     TSchedulerControlEvent& candidate = *event_;
+    // Bookkeeping of the reminder, not an edit the user takes back with Undo.
+    TUnrecordedChangesGuard unrecorded(owner_.Storage());
     if (TSchedulerEvent* target = owner_.StoredEventOf(candidate)) {
         if (candidate.EventType() == etOccurrence)
             target->RecurrenceInfo().SetRemindAfter(DateOf(candidate.Start()) + 1);
@@ -49,6 +51,7 @@ void TSchedulerReminder::SnoozeEvent(TDateTime snoozeTime) {
         return;
     TSchedulerControlEvent& candidate = *event_;
     TDateTime reminderTime = TruncToMinute(owner_.Now() + std::max(snoozeTime, kOneMinute));
+    TUnrecordedChangesGuard unrecorded(owner_.Storage());
     if (TSchedulerEvent* target = owner_.StoredEventOf(candidate)) {
         if (candidate.EventType() == etOccurrence) {
             TEditingGuard editing(*target);

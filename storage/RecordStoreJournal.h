@@ -35,6 +35,8 @@ struct TRecordChange {
     // carry only the ID and the buffer flag.
     TRecordImage image;
     TRecordImage imageAfter;
+    // Value: the record ID of the row.
+    std::int32_t id = 0;
 };
 
 class IRecordStoreJournal {
@@ -48,6 +50,16 @@ public:
     // The rows were replaced as a whole (a load, a change of columns): the changes recorded
     // before can no longer be replayed.
     virtual void RecordsReplaced() = 0;
+    // A change of one value that is not to be taken back or made again on its own
+    // (bookkeeping such as a reminder's snooze). The changes recorded before it must carry it
+    // over (ApplyValueChange into every value and row image of that row and column), so that
+    // replaying them neither loses it nor meets rows other than they expect.
+    virtual void ValueChangedUnrecorded(const TRecordChange& change) = 0;
 };
+
+// `value` with the change from `from` to `to` carried over: the parts that change keep
+// `to`'s, the others keep `value`'s. The parts are the bits of an integer (an option set),
+// the bytes of a text of one length (a packed pattern), else the whole value.
+TValue ApplyValueChange(const TValue& value, const TValue& from, const TValue& to);
 
 }  // namespace pb

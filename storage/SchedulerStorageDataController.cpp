@@ -70,8 +70,16 @@ TRecordImage TSchedulerStorageDataController::Image(int row) const {
 }
 
 void TSchedulerStorageDataController::Record(TRecordChange change) {
-    if (journal_)
+    if (!journal_)
+        return;
+    if (change.kind == TRecordChange::TKind::Value)
+        change.id = ids_[change.row];
+    if (unrecordedLevel_ == 0)
         journal_->Record(std::move(change));
+    else if (change.kind == TRecordChange::TKind::Value)
+        journal_->ValueChangedUnrecorded(change);
+    else
+        journal_->RecordsReplaced();
 }
 
 void TSchedulerStorageDataController::InsertRow(int row, const TRecordImage& image) {

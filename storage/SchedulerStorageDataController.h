@@ -130,6 +130,15 @@ public:
     void EndUpdate();
     bool IsUpdating() const { return updateLevel_ > 0; }
 
+    // Unrecorded bracket: nests; the values written meanwhile reach the journal as
+    // unrecorded changes. A row added or removed meanwhile cannot be carried over into the
+    // recorded changes, so the journal then hears that the rows were replaced.
+    void BeginUnrecorded() { ++unrecordedLevel_; }
+    void EndUnrecorded() {
+        if (unrecordedLevel_ > 0)
+            --unrecordedLevel_;
+    }
+
 private:
     std::vector<std::unique_ptr<TColumnData>> columns_;
     std::vector<const TValueType*> types_;
@@ -137,6 +146,7 @@ private:
     std::vector<std::uint8_t> hasBuffer_;
     std::int64_t idCounter_ = 1;
     int updateLevel_ = 0;
+    int unrecordedLevel_ = 0;
     bool changed_ = false;
     IRecordStoreJournal* journal_ = nullptr;
 

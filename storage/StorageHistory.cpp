@@ -29,10 +29,46 @@ void TStorageHistory::ChangesReported() {
     if (undo_.size() > kMaxSteps)
         undo_.erase(undo_.begin());
     redo_.clear();
+    StepsChanged();
+}
+
+void TStorageHistory::StepsChanged() {
+    if (OnStepsChanged)
+        OnStepsChanged();
 }
 
 void TStorageHistory::RecordsReplaced() {
     Clear();
+}
+
+void TStorageHistory::ValueChangedUnrecorded(const TRecordChange& change) {
+    // Every state the steps lead to holds the change: each value of that row and column, and
+    // each image of the row, before and after every step.
+    auto carry = [&](TValue& value) {
+        value = ApplyValueChange(value, change.before, change.after);
+    };
+    const auto column = static_cast<std::size_t>(change.column);
+    for (std::vector<TStep>* steps : {&undo_, &redo_})
+        for (TStep& step : *steps)
+            for (TRecordChange& recorded : step)
+                Carry(recorded, change.id, column, carry);
+    for (TRecordChange& recorded : current_)
+        Carry(recorded, change.id, column, carry);
+}
+
+void TStorageHistory::Carry(TRecordChange& recorded, std::int32_t id, std::size_t column,
+                            const std::function<void(TValue&)>& carry) {
+    using TKind = TRecordChange::TKind;
+    if (recorded.kind == TKind::Value) {
+        if (recorded.id == id && static_cast<std::size_t>(recorded.column) == column) {
+            carry(recorded.before);
+            carry(recorded.after);
+        }
+    } else if (recorded.kind == TKind::Insert || recorded.kind == TKind::Erase) {
+        TRecordImage& image = recorded.image;
+        if (image.hasBuffer && image.id == id && column < image.values.size())
+            carry(image.values[column]);
+    }
 }
 
 void TStorageHistory::StorageRemoved(TSchedulerStorage& storage) {
@@ -45,6 +81,7 @@ void TStorageHistory::Clear() {
     undo_.clear();
     redo_.clear();
     current_.clear();
+    StepsChanged();
 }
 
 bool TStorageHistory::Undo() {
@@ -61,6 +98,7 @@ bool TStorageHistory::Move(std::vector<TStep>& from, std::vector<TStep>& to, boo
     Apply(from.back(), forward);
     to.push_back(std::move(from.back()));
     from.pop_back();
+    StepsChanged();
     return true;
 }
 

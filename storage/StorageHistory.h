@@ -8,7 +8,13 @@
 // its event list is rebuilt and its listeners and rebuild listener hear of the change once.
 //
 // A load or a change of columns replaces the rows as a whole and forgets every step.
+//
+// Changes made in an unrecorded bracket (TUnrecordedChangesGuard: the reminders' dismissals
+// and snoozes) are no step: the steps carry them over, so taking back an edit made before a
+// snooze keeps the snooze, and a deleted event comes back with its reminder as it was last.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "storage/RecordStoreJournal.h"
@@ -33,12 +39,17 @@ public:
     // Forgets every step.
     void Clear();
 
+    // Called whenever CanUndo or CanRedo may have changed (a step kept, taken back, made
+    // again or forgotten), so that the commands offering them follow.
+    std::function<void()> OnStepsChanged;
+
     // The steps kept; older ones go first.
     static constexpr std::size_t kMaxSteps = 100;
 
     void Record(TRecordChange change) override;
     void ChangesReported() override;
     void RecordsReplaced() override;
+    void ValueChangedUnrecorded(const TRecordChange& change) override;
     void StorageChanged(TSchedulerStorage&) override {}
     void StorageRemoved(TSchedulerStorage& storage) override;
 
@@ -46,7 +57,10 @@ private:
     using TStep = std::vector<TRecordChange>;
 
     bool Move(std::vector<TStep>& from, std::vector<TStep>& to, bool forward);
+    void StepsChanged();
     void Apply(const TStep& step, bool forward);
+    static void Carry(TRecordChange& recorded, std::int32_t id, std::size_t column,
+                      const std::function<void(TValue&)>& carry);
 
     TSchedulerStorage* storage_;
     std::vector<TStep> undo_;

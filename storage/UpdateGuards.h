@@ -50,4 +50,21 @@ private:
     TScopeExit<std::function<void()>> beforeEnd_;
 };
 
+// The values written in the scope are no undo step of their own (see TStorageHistory).
+class TUnrecordedChangesGuard {
+public:
+    explicit TUnrecordedChangesGuard(TSchedulerStorage& storage) : end_(Begin(storage)) {}
+
+private:
+    struct TEnd {
+        TSchedulerStorage* storage;
+        void operator()() const { storage->DataController().EndUnrecorded(); }
+    };
+    static TEnd Begin(TSchedulerStorage& storage) {
+        storage.DataController().BeginUnrecorded();
+        return {&storage};
+    }
+    TScopeExit<TEnd> end_;
+};
+
 }  // namespace pb

@@ -107,6 +107,8 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
 
     CreateActions();
     CreateMenus();
+    FHistory->OnStepsChanged = [this] { UpdateHistoryActions(); };
+    UpdateHistoryActions();
     FormCreate();
 }
 
@@ -114,6 +116,7 @@ TfmMain::~TfmMain() {
     // The reminder window calls back into this window: it goes with the engine's handlers.
     ssData->Reminders().OnShowReminderWindow = nullptr;
     ssData->Reminders().OnOpenEvent = nullptr;
+    FHistory->OnStepsChanged = nullptr;
     // A save still due runs before the events go (a close has already saved).
     FAutoSaveTrigger.reset();
     // The control reads the storage until it goes: it goes first.
@@ -346,6 +349,11 @@ void TfmMain::aUndoExecute() {
 
 void TfmMain::aRedoExecute() {
     RunHistoryStep([this] { return FHistory->Redo(); });
+}
+
+void TfmMain::UpdateHistoryActions() {
+    alMain["aUndo"]->setEnabled(FHistory->CanUndo());
+    alMain["aRedo"]->setEnabled(FHistory->CanRedo());
 }
 
 void TfmMain::RunHistoryStep(const std::function<bool()>& step) {

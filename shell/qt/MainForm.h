@@ -142,6 +142,7 @@ private:
     void aUndoExecute();
     void aRedoExecute();
     void RunHistoryStep(const std::function<bool()>& step);
+    void UpdateHistoryActions();
 
     std::string AppPath;
     IMessageService& messages_;

@@ -14,7 +14,11 @@ struct TBatches : IRecordStoreJournal {
     std::vector<std::vector<TRecordChange>> batches;
     std::vector<TRecordChange> open;
     int replaced = 0;
+    std::vector<TRecordChange> unrecorded;
     void Record(TRecordChange change) override { open.push_back(std::move(change)); }
+    void ValueChangedUnrecorded(const TRecordChange& change) override {
+        unrecorded.push_back(change);
+    }
     void ChangesReported() override {
         if (!open.empty())
             batches.push_back(std::move(open));
@@ -127,3 +131,47 @@ TEST_F(RecordStoreJournalTest, WritingTheSameValueRecordsNothingAndWholeTableCha
 }
 
 }  // namespace
+
+TEST_F(RecordStoreJournalTest, UnrecordedValuesReachTheJournalApartAndRowChangesReplaceIt) {
+    dc.BeginUnrecorded();
+    dc.SetValue(2, 1, TValue(9));
+    ASSERT_EQ(journal.unrecorded.size(), 1u);
+    EXPECT_EQ(journal.unrecorded[0].id, dc.RecordId(2)) << "the row by its ID";
+    EXPECT_EQ(journal.unrecorded[0].column, 1);
+    EXPECT_EQ(journal.unrecorded[0].after, TValue(9));
+    EXPECT_TRUE(journal.open.empty());
+    EXPECT_EQ(journal.replaced, 0);
+    dc.AppendRecord();
+    EXPECT_EQ(journal.replaced, 1) << "a row added unrecorded cannot be carried over";
+    EXPECT_TRUE(journal.batches.empty());
+    dc.EndUnrecorded();
+    dc.SetValue(2, 1, TValue(10));
+    EXPECT_EQ(journal.batches.size(), 1u) << "recorded again after the bracket";
+    EXPECT_EQ(journal.unrecorded.size(), 1u);
+}
+
+TEST(ApplyValueChangeTest, CarriesOnlyThePartsThatChange) {
+    const std::string a(4, 'a');
+    const struct {
+        const char* name;
+        TValue value, from, to, expected;
+    } cases[] = {
+        {"no change", TValue(5), TValue(4), TValue(4), TValue(5)},
+        {"a flag cleared among others", TValue(5), TValue(5), TValue(1), TValue(1)},
+        {"a flag cleared, another kept", TValue(4), TValue(5), TValue(1), TValue(0)},
+        {"a flag set", TValue(1), TValue(0), TValue(4), TValue(5)},
+        {"bytes of one length", TValue(std::string("abcd")), TValue(std::string("xbcx")),
+         TValue(std::string("xbcy")), TValue(std::string("abcy"))},
+        {"bytes of another length", TValue(std::string("ab")), TValue(a), TValue(std::string("b")),
+         TValue(std::string("b"))},
+        {"a date", TValue::Date(1.5), TValue::Date(2.0), TValue::Date(3.0), TValue::Date(3.0)},
+        {"from Null", TValue(7), TValue(), TValue(4), TValue(4)},
+        {"to Null", TValue(7), TValue(4), TValue(), TValue()},
+        {"kind changes", TValue(7), TValue(7), TValue(7.0), TValue(7.0)},
+    };
+    for (const auto& c : cases) {
+        const TValue result = ApplyValueChange(c.value, c.from, c.to);
+        EXPECT_EQ(result.Raw().index(), c.expected.Raw().index()) << c.name;
+        EXPECT_EQ(result, c.expected) << c.name;
+    }
+}

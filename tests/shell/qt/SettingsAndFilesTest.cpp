@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <cerrno>
+#include <functional>
 
 #include "common/IniFile.h"
 #include "series/SchedulerEventRecurrenceInfo.h"
@@ -235,6 +236,41 @@ TEST_F(SettingsAndFilesTest, UndoAndRedoAreSavedLikeAnyChangeAndOpeningAFileForg
     EXPECT_FALSE(form->History().CanUndo());
     undo->trigger();
     EXPECT_EQ(form->Storage().EventCount(), 1);
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(SettingsAndFilesTest, UndoAndRedoAreOfferedOnlyWhenThereIsAStep) {
+    WriteDataFile(DataFile(), {"First", "Second"});
+    const std::string other = (dir / "Other.dat").string();
+    WriteDataFile(other, {"A"});
+    Create();
+    QAction* undo = form->Action("aUndo");
+    QAction* redo = form->Action("aRedo");
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool undo, redo;
+    } steps[] = {
+        {"after the load", [] {}, false, false},
+        {"a deletion", [&] { form->Storage().Events(0).Delete(); }, true, false},
+        {"a second deletion", [&] { form->Storage().Events(0).Delete(); }, true, false},
+        {"undo", [&] { undo->trigger(); }, true, true},
+        {"undo of the first step", [&] { undo->trigger(); }, false, true},
+        {"redo", [&] { redo->trigger(); }, true, true},
+        {"a new change drops the redo step", [&] { AddEvent("Third"); }, true, false},
+        {"opening a file",
+         [&] {
+             Answer(other);
+             form->Action("aLoad")->trigger();
+         },
+         false, false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        time.Advance(0);
+        EXPECT_EQ(undo->isEnabled(), step.undo) << step.name;
+        EXPECT_EQ(redo->isEnabled(), step.redo) << step.name;
+    }
     EXPECT_TRUE(messages.boxes.empty());
 }
 
