@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <algorithm>
 
+#include "find/FoundEventDay.h"
 #include "find/MatchList.h"
 #include "queries/SchedulerEventList.h"
 #include "queries/SchedulerFilteredEventList.h"
@@ -56,12 +57,15 @@ void TfmMain::BuildMatchList() {
 }
 
 void TfmMain::ShowFoundEvent(TSchedulerEvent& event) {
-    scReminder->GoToDate(DateOf(event.Start()));
+    // A series is shown on its first occurrence that is still there, not on its start day,
+    // which may hold none of it.
+    scReminder->GoToDate(FoundEventDay(event));
     TSchedulerCachedEventList& shown = scReminder->Events();
     for (int i = 0; i < shown.Count(); ++i) {
         TSchedulerControlEvent* item = shown.Items(i);
-        const bool same = item->Source() == &event ||
-                          (item->EventType() == etOccurrence && item->Pattern() == &event);
+        const bool occurrence =
+            item->EventType() == etOccurrence || item->EventType() == etChangedOccurrence;
+        const bool same = item->Source() == &event || (occurrence && item->Pattern() == &event);
         if (same) {
             scReminder->SelectEvent(item);
             scReminder->MakeEventVisible(*item);
