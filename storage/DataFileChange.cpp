@@ -140,7 +140,11 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
         }
     }
     // The bytes are made first and kept: they are the next save's backup.
-    TMemoryStream content;
+    // Room for about what the last save or load held, so that the buffer is not grown (and
+    // copied) step by step while the storage writes into it.
+    std::vector<std::uint8_t> room;
+    room.reserve(loadedBytes_.size() + loadedBytes_.size() / 16 + 4096);
+    TMemoryStream content(std::move(room));
     storage.SaveToStream(content);
     const TSaveResult result =
         SaveBytes(fileName_, content.Bytes(), ownership_, origin_ == TOrigin::Loaded);
