@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <algorithm>
 
+#include "common/ScopeExit.h"
 #include "find/FoundEventDay.h"
 #include "find/MatchList.h"
 #include "queries/SchedulerEventList.h"
@@ -49,9 +50,7 @@ void TfmMain::FindNext(bool forced) {
 
 void TfmMain::BuildMatchList() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor {
-        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const TScopeExit restore([] { QApplication::restoreOverrideCursor(); });
     pb::BuildMatchList(*ssData, FSearchRecord, *FMatchList);
     FMatchListStale = false;
 }

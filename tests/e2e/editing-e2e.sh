@@ -27,10 +27,7 @@ fail() {
     exit 1
 }
 
-cp "$program" "$dir/Pocketbell"
-export XDG_RUNTIME_DIR="$dir/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+pb_program_folder "$program" "$dir"
 monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
 tuesday=$(date -d "$monday + 1 day" +%Y-%m-%d)
 data="$dir/PocketbellData.dat"

@@ -24,11 +24,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cp "$program" "$dir/Pocketbell"
-export XDG_RUNTIME_DIR="$dir/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-# The program's own lock goes there too, so no other copy on this machine stands in the way.
-export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+pb_program_folder "$program" "$dir"
 monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
 "$here/sample-data.sh" "$cli" "$dir/PocketbellData.dat" "$monday"
 rm -f "$dir/PocketbellData.~dat"

@@ -24,10 +24,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cp "$program" "$dir/Pocketbell"
-export XDG_RUNTIME_DIR="$dir/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+pb_program_folder "$program" "$dir"
 # No desktop notification service here: the program must do without one.
 unset DBUS_SESSION_BUS_ADDRESS
 

@@ -15,11 +15,7 @@ program=$1 dir=$2 prefix=$3
 shift 3
 views=("$@")
 [ ${#views[@]} -gt 0 ] || views=(day workweek week month year)
-cp "$program" "$dir/Pocketbell"
-export XDG_RUNTIME_DIR="$dir/.runtime"
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+pb_program_folder "$program" "$dir"
 pb_start_wm
 "$dir/Pocketbell" 2>"$dir/Pocketbell.stderr" &
 pid=$!

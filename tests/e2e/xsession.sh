@@ -1,6 +1,17 @@
 # Shared by the end-to-end test and the screenshot helper; sourced inside xvfb-run, where
 # DISPLAY is set. Starts a window manager, waits for windows, takes screenshots.
 
+# pb_program_folder PROGRAM DIR: the program copied into DIR, which becomes its program
+# folder, with a private runtime folder of its own there, so that no other copy on this
+# machine holds its lock.
+pb_program_folder() {
+    cp "$1" "$2/Pocketbell"
+    export XDG_RUNTIME_DIR="$2/.runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+}
+
 # pb_start_wm: openbox, so that windows get frames, focus and their normal placement.
 pb_start_wm() {
     openbox >/dev/null 2>&1 &
