@@ -7,25 +7,10 @@
 # Usage: editing-e2e.sh POCKETBELL POCKETBELL_CLI SCREENSHOT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${PB_IN_XVFB:-}" ]; then
-    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 source "$here/xsession.sh"
+pb_in_xvfb "$0" "$@"
 program=$1 cli=$2 shots=$3
-mkdir -p "$shots"
-dir=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "${PB_WM_PID:-}" ] && kill "$PB_WM_PID" 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$shots/pocketbell-editing-failure.png" 2>/dev/null || true
-    exit 1
-}
+pb_e2e_begin pocketbell-editing "$shots"
 
 pb_program_folder "$program" "$dir"
 monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
@@ -42,6 +27,7 @@ field() { "$cli" describe "$data" "$id" | sed -n "s/^$1  *//p"; }
 pb_start_wm
 "$dir/Pocketbell" 2>"$dir/program.err" &
 pid=$!
+pb_track "$pid"
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/program.err")"
 pb_view "$window" week
 
@@ -148,5 +134,5 @@ for attempt in 1 2 3; do
     xdotool key --window "$window" Escape 2>/dev/null || true
 done
 kill -0 "$pid" 2>/dev/null && fail "File > Exit did not end the program"
-pid=
+pb_untrack "$pid"
 echo "screenshots in $shots"

@@ -7,22 +7,10 @@
 # Usage: pocketbell-e2e.sh POCKETBELL POCKETBELL_CLI SCREENSHOT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${PB_IN_XVFB:-}" ]; then
-    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 source "$here/xsession.sh"
+pb_in_xvfb "$0" "$@"
 program=$1 cli=$2 shots=$3
-mkdir -p "$shots"
-dir=$(mktemp -d)
-first_pid=
-cleanup() {
-    [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
-    [ -n "${tray_pid:-}" ] && kill "$tray_pid" 2>/dev/null || true
-    [ -n "${PB_WM_PID:-}" ] && kill "$PB_WM_PID" 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+pb_e2e_begin pocketbell-views "$shots"
 
 pb_program_folder "$program" "$dir"
 monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
@@ -35,6 +23,7 @@ pb_start_wm
 pb_start_tray "$dir" || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
+pb_track "$first_pid"
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
@@ -43,6 +32,7 @@ echo "$geometry" | grep -q "Geometry: 700x" || fail "the window is not 700 pixel
 # A second start: the box, its text on the error output, an end of its own.
 "$dir/Pocketbell" 2>"$dir/second.err" &
 second_pid=$!
+pb_track "$second_pid"
 pb_wait_window "Activation canceled" >/dev/null || fail "no box of the second start"
 # Answer the box; its window may be replaced while it settles, so look it up each time.
 for _ in $(seq 1 100); do
@@ -56,6 +46,7 @@ for _ in $(seq 1 100); do
 done
 kill -0 "$second_pid" 2>/dev/null && fail "the second start did not end"
 wait "$second_pid" || true
+pb_untrack "$second_pid"
 grep -q "Pocketbell already running" "$dir/second.err" || fail "no message on the error output"
 kill -0 "$first_pid" 2>/dev/null || fail "the first copy ended"
 [ "$(xdotool search --onlyvisible --name '^Pocketbell$' | wc -l)" -eq 1 ] ||
@@ -88,7 +79,7 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 kill -0 "$first_pid" 2>/dev/null && fail "File > Exit did not end the program"
-first_pid=
+pb_untrack "$first_pid"
 [ "$(sha256sum "$dir/PocketbellData.dat")" = "$before" ] || fail "the data file changed"
 [ "$("$cli" check "$dir/PocketbellData.dat")" = "$events" ] || fail "the events changed"
 echo "screenshots in $shots"

@@ -6,23 +6,10 @@
 # Usage: reminder-e2e.sh POCKETBELL POCKETBELL_CLI SCREENSHOT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${PB_IN_XVFB:-}" ]; then
-    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 source "$here/xsession.sh"
+pb_in_xvfb "$0" "$@"
 program=$1 cli=$2 shots=$3
-mkdir -p "$shots"
-dir=$(mktemp -d)
-pid= other_pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null || true
-    [ -n "${tray_pid:-}" ] && kill "$tray_pid" 2>/dev/null || true
-    [ -n "${PB_WM_PID:-}" ] && kill "$PB_WM_PID" 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+pb_e2e_begin pocketbell-reminder "$shots"
 
 pb_program_folder "$program" "$dir"
 # No desktop notification service here: the program must do without one.
@@ -42,12 +29,14 @@ pb_start_wm
 pb_start_tray "$dir" || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/program.err" &
 pid=$!
+pb_track "$pid"
 window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/program.err")"
 sleep 0.5
 pb_minimize_to_tray "$window" Pocketbell || fail "the window did not go into the tray"
 # Another program's window, in front and active when the reminder comes.
 xlogo -geometry 700x500+100+100 &
 other_pid=$!
+pb_track "$other_pid"
 other=$(pb_wait_window xlogo) || fail "no other window"
 xdotool windowactivate --sync "$other" 2>/dev/null || true
 

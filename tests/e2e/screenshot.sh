@@ -7,19 +7,18 @@
 # Writes OUT_PREFIX-VIEW.png for each view.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${PB_IN_XVFB:-}" ]; then
-    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 source "$here/xsession.sh"
+pb_in_xvfb "$0" "$@"
 program=$1 dir=$2 prefix=$3
 shift 3
 views=("$@")
 [ ${#views[@]} -gt 0 ] || views=(day workweek week month year)
 pb_program_folder "$program" "$dir"
+PB_PIDS=()
+trap pb_end_processes EXIT
 pb_start_wm
 "$dir/Pocketbell" 2>"$dir/Pocketbell.stderr" &
-pid=$!
-trap 'kill $pid $PB_WM_PID 2>/dev/null || true' EXIT
+pb_track $!
 window=$(pb_wait_window Pocketbell) || { echo "no Pocketbell window" >&2; exit 1; }
 sleep 0.5
 for view in "${views[@]}"; do

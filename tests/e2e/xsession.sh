@@ -1,5 +1,51 @@
-# Shared by the end-to-end test and the screenshot helper; sourced inside xvfb-run, where
-# DISPLAY is set. Starts a window manager, waits for windows, takes screenshots.
+# Shared by the end-to-end tests and the screenshot helper. Runs a script under a virtual X
+# display, starts a window manager and a tray, waits for windows, takes screenshots, and ends
+# what a script started.
+
+# pb_in_xvfb SCRIPT ARGS...: runs the script again under its own virtual X display, once.
+pb_in_xvfb() {
+    [ -n "${PB_IN_XVFB:-}" ] && return 0
+    PB_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+}
+
+# pb_e2e_begin NAME SHOTS: a temporary folder in `dir`, the screenshot folder SHOTS, and on
+# exit the end of every process registered with pb_track and the removal of the folder.
+pb_e2e_begin() {
+    PB_TEST_NAME=$1 PB_SHOTS=$2 PB_PIDS=()
+    mkdir -p "$PB_SHOTS"
+    dir=$(mktemp -d)
+    trap pb_e2e_end EXIT
+}
+
+pb_e2e_end() {
+    pb_end_processes
+    rm -rf "$dir"
+}
+
+pb_end_processes() {
+    local p
+    for p in "${PB_PIDS[@]}"; do
+        kill "$p" 2>/dev/null || true
+    done
+}
+
+# pb_track PID / pb_untrack PID: a process to end on exit; one that ended by itself is
+# untracked, so that its number, which the system may hand out again, is not killed.
+pb_track() { PB_PIDS+=("$1"); }
+pb_untrack() {
+    local p kept=()
+    for p in "${PB_PIDS[@]}"; do
+        [ "$p" = "$1" ] || kept+=("$p")
+    done
+    PB_PIDS=("${kept[@]}")
+}
+
+# fail MESSAGE: the message on the error output and a screenshot of the screen as it was.
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$PB_SHOTS/$PB_TEST_NAME-failure.png" 2>/dev/null || true
+    exit 1
+}
 
 # pb_program_folder PROGRAM DIR: the program copied into DIR, which becomes its program
 # folder, with a private runtime folder of its own there, so that no other copy on this
@@ -16,6 +62,7 @@ pb_program_folder() {
 pb_start_wm() {
     openbox >/dev/null 2>&1 &
     PB_WM_PID=$!
+    pb_track "$PB_WM_PID"
     # The window manager is ready once it owns the screen.
     for _ in $(seq 1 100); do
         xdotool getactivewindow >/dev/null 2>&1 && break
@@ -72,7 +119,10 @@ pb_start_tray() {
         tray_pid=$!
         for _ in $(seq 1 100); do
             tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n 1 || true)
-            [ -n "$tray" ] && return 0
+            if [ -n "$tray" ]; then
+                pb_track "$tray_pid"
+                return 0
+            fi
             sleep 0.1
         done
         kill "$tray_pid" 2>/dev/null || true
