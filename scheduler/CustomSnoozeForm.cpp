@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/DialogFrame.h"
 #include "platform/QtDateTime.h"
 #include "reminders/ReminderSnoozeChoices.h"
 
@@ -27,6 +28,7 @@ TDateTime NextMinute(TDateTime now, int minutesLater = 0) {
 
 TfmCustomSnooze::TfmCustomSnooze(TDateTime now, QWidget* parent) : QDialog(parent) {
     setObjectName("fmCustomSnooze");
+    UseDialogFrame(this);
     setWindowTitle("Custom Snooze");
     rbMinutes = new QRadioButton("Snooze for &minutes:");
     rbMinutes->setChecked(true);

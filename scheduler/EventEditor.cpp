@@ -1,5 +1,6 @@
 #include "scheduler/EventEditor.h"
 
+#include "platform/DialogFrame.h"
 #include "series/SchedulerEventRecurrenceInfo.h"
 
 #include <QCheckBox>
@@ -59,6 +60,7 @@ TfmEventEditor::TfmEventEditor(TSchedulerControlEvent& event, const TFormatSetti
       readOnly_(readOnly),
       runner_(std::move(runner)) {
     setObjectName("fmEventEditor");
+    UseDialogFrame(this);
     const QString caption = QString::fromStdString(event.Caption());
     setWindowTitle((caption.isEmpty() ? QString("Untitled") : caption) + " - Event" +
                    (readOnly ? " (Read-Only)" : ""));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/DialogFrame.h"
 #include "platform/QtDateTime.h"
 #include "scheduler/DialogFormats.h"
 
@@ -30,6 +31,7 @@ TfmGoToDateForm::TfmGoToDateForm(int day, const std::vector<TGoToCalendar>& offe
                                  TGoToCalendar current, QWidget* parent)
     : QDialog(parent) {
     setObjectName("fmGoToDateForm");
+    UseDialogFrame(this);
     setWindowTitle("Go To Date");
     deDate = new QDateEdit(ToQDate(day));
     deDate->setCalendarPopup(true);

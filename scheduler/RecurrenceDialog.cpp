@@ -20,6 +20,7 @@
 #include "common/DateTime.h"
 #include "common/Errors.h"
 #include "common/FormatSettings.h"
+#include "platform/DialogFrame.h"
 #include "platform/QtDateTime.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
 #include "scheduler/DialogFormats.h"
@@ -102,6 +103,7 @@ TfmRecurrenceDialog::TfmRecurrenceDialog(TSchedulerControlEvent& event,
                                          QWidget* parent)
     : QDialog(parent), event_(event), messages_(messages) {
     setObjectName("fmRecurrenceDialog");
+    UseDialogFrame(this);
     setWindowTitle("Event Recurrence");
     originalBytes_ = event_.RecurrenceInfoBytes();
     wasRecurring_ = event_.EventType() == etPattern;

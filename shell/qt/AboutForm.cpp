@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/DialogFrame.h"
 #include "shell/qt/ProgramIcon.h"
 
 namespace pb {
@@ -49,6 +50,7 @@ QUrl SupportMailUrl() {
 TfmAbout::TfmAbout(QWidget* mainWindow, const QString& programFolder)
     : TfmBaseModalForm(mainWindow) {
     setObjectName("fmAbout");
+    UseDialogFrame(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     auto* lcBase = new QHBoxLayout;
     lcBase->setObjectName("lcBase");

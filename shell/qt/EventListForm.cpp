@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/DateTimeFormat.h"
+#include "platform/DialogFrame.h"
 #include "queries/SchedulerFilteredEventList.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
@@ -16,8 +17,7 @@ namespace pb {
 TfmEventList::TfmEventList(QWidget* mainWindow) : TfmBaseModalForm(mainWindow) {
     setObjectName("fmEventList");
     setWindowTitle("Event List");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    UseDialogFrame(this);
     resize(518, 525);
     auto* lcBase = new QVBoxLayout(this);
     lbEventList = new QTreeWidget(this);

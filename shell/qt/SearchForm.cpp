@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/DialogFrame.h"
 #include "shell/MessageService.h"
 
 namespace pb {
@@ -17,6 +18,7 @@ namespace pb {
 TfmSearch::TfmSearch(IMessageService& messages, QWidget* mainWindow)
     : TfmBaseModalForm(mainWindow), messages_(messages) {
     setObjectName("fmSearch");
+    UseDialogFrame(this);
     setWindowTitle("Find event");
     auto* lcBase = new QVBoxLayout(this);
     auto* label = new QLabel("&Text to find", this);
