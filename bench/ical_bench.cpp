@@ -72,26 +72,42 @@ const std::string& TextToImport() {
 
 TRounds gParse, gImport, gExport, gSave;
 
-void BM_LibicalParse(benchmark::State& state) {
-    const std::string& text = TextToImport();
-    MeasureRounds(state, ThreadSeconds, gParse, [&] {
-        icalcomponent* root = icalparser_parse_string(text.c_str());
-        benchmark::DoNotOptimize(root);
-        icalcomponent_free(root);
-    });
+
+void ParseAlone(const std::string& text) {
+    icalcomponent* root = icalparser_parse_string(text.c_str());
+    benchmark::DoNotOptimize(root);
+    icalcomponent_free(root);
 }
 
-void BM_Import(benchmark::State& state) {
+void ImportIntoEmptyStorage(const std::string& text) {
+    TStorageOf s;
+    TIcalUidTable uids;
+    TIcalImportOptions options;
+    options.Now = s.time.Now();
+    ApplyIcalImport(s.storage, uids, PlanIcalImport(text, options), false);
+    if (s.storage.EventCount() < kImportEvents)
+        std::abort();
+}
+
+// Each round times libical's parse and then the import, back to back: the machine is shared,
+// and rounds taken minutes apart would compare two different machines. The ratio is the median
+// of the rounds' own ratios.
+std::vector<double> gPairRatios;
+
+void BM_ParseThenImport(benchmark::State& state) {
     const std::string& text = TextToImport();
-    MeasureRounds(state, ThreadSeconds, gImport, [&] {
-        TStorageOf s;
-        TIcalUidTable uids;
-        TIcalImportOptions options;
-        options.Now = s.time.Now();
-        ApplyIcalImport(s.storage, uids, PlanIcalImport(text, options), false);
-        if (s.storage.EventCount() < kImportEvents)
-            std::abort();
-    });
+    for (auto _ : state) {
+        double c0 = ThreadSeconds();
+        ParseAlone(text);
+        double c1 = ThreadSeconds();
+        ImportIntoEmptyStorage(text);
+        double c2 = ThreadSeconds();
+        gParse.cpu.push_back(c1 - c0);
+        gImport.cpu.push_back(c2 - c1);
+        gPairRatios.push_back((c2 - c1) / (c1 - c0));
+        state.SetIterationTime(c2 - c1);
+        state.counters["parse_ms"] = (c1 - c0) * 1e3;
+    }
 }
 
 // The planning alone: libical's parse and the mapping, nothing stored.
@@ -133,9 +149,8 @@ void BM_DataFileSave(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_LibicalParse)->Apply([](auto* b) { ManualRounds(b, 7, benchmark::kMillisecond); });
 BENCHMARK(BM_PlanOnly)->Apply([](auto* b) { ManualRounds(b, 7, benchmark::kMillisecond); });
-BENCHMARK(BM_Import)->Apply([](auto* b) { ManualRounds(b, 7, benchmark::kMillisecond); });
+BENCHMARK(BM_ParseThenImport)->Apply([](auto* b) { ManualRounds(b, 9, benchmark::kMillisecond); });
 BENCHMARK(BM_Export)->Apply([](auto* b) { ManualRounds(b, 3, benchmark::kMillisecond); });
 BENCHMARK(BM_DataFileSave)->Apply([](auto* b) { ManualRounds(b, 3, benchmark::kMillisecond); });
 
@@ -150,7 +165,7 @@ int main(int argc, char** argv) {
         std::printf("import of %d events: %.1f ms, libical's parse alone %.1f ms\n", kImportEvents,
                     i * 1e3, p * 1e3);
         std::printf("METRIC ical.import_ms %.1f\n", i * 1e3);
-        std::printf("METRIC ical.import_ratio %.2f\n", i / p);
+        std::printf("METRIC ical.import_ratio %.2f\n", MedianOf(gPairRatios));
     }
     if (!gExport.cpu.empty() && !gSave.cpu.empty()) {
         const double e = MedianOf(gExport.cpu), s = MedianOf(gSave.cpu);
