@@ -72,8 +72,7 @@ void AddExceptions(TSchedulerStorage& storage, const TValue& patternId,
             event->SetRecurrenceIndex(x.Index);
             event->Post();
         } catch (...) {
-            if (event->IsNewEvent())
-                delete event;
+            storage.DiscardNewEvent(*event);
             throw;
         }
     }
@@ -85,8 +84,7 @@ TValue AddEvent(TSchedulerStorage& storage, const TIcalPlannedEvent& planned) {
         Fill(*event, planned);
         event->Post();
     } catch (...) {
-        if (event->IsNewEvent())
-            delete event;
+        storage.DiscardNewEvent(*event);
         throw;
     }
     TValue id = event->ID();

@@ -10,7 +10,6 @@ namespace pb {
 
 int TSchedulerEventList::Add(TSchedulerEvent* event) {
     items_.push_back(event);
-    ItemAdded(event);
     return Count() - 1;
 }
 
@@ -86,17 +85,6 @@ void TSchedulerEventList::Delete(int index) {
     if (index < 0 || index >= Count())
         throw ERangeError("List index out of bounds (" + std::to_string(index) + ")");
     items_.erase(items_.begin() + index);
-}
-
-void TSchedulerEventList::ClearItems(bool freeItems) {
-    std::vector<TSchedulerEvent*> items;
-    items.swap(items_);
-    if (!freeItems)
-        return;
-    // A stored event unlinks itself from its storage as it goes; run-time copies belong to
-    // no storage list.
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        delete *it;
 }
 
 }  // namespace pb

@@ -1,6 +1,7 @@
 #pragma once
-// TSchedulerEventList: an ordered list of event references. It does not own the events
-// unless an operation says so (DestroyItems); freeing the list frees the references only.
+// TSchedulerEventList: an ordered list of references to events that others own (the stored
+// events, a view's copies); it never frees an event. Copies that a list owns are kept in a
+// TSchedulerEventCopyList.
 #include <cstddef>
 #include <vector>
 
@@ -29,17 +30,14 @@ public:
     TSchedulerEventList(const TSchedulerEventList&) = delete;
     TSchedulerEventList& operator=(const TSchedulerEventList&) = delete;
 
-    // Appends the event and returns its index; then the item-added hook.
+    // Appends the event and returns its index.
     virtual int Add(TSchedulerEvent* event);
     virtual void Assign(const TSchedulerEventList& source, TListAssignOp op = laCopy);
     // Orders the references by the comparison (not stable; CompareEvents gives every pair
     // of distinct stored events an order, so its result is fully determined).
     virtual void Sort(TSchedulerEventCompare compare);
 
-    // Empties the list without freeing the events.
-    void Clear() { ClearItems(false); }
-    // Frees every event, last first, then empties the list.
-    void DestroyItems() { ClearItems(true); }
+    void Clear() { items_.clear(); }
 
     int Count() const { return static_cast<int>(items_.size()); }
     // The caller keeps the index in range.
@@ -52,12 +50,7 @@ public:
     // ERangeError for an index out of range.
     void Delete(int index);
 
-protected:
-    // Called by Add with the new entry.
-    virtual void ItemAdded(TSchedulerEvent* /*event*/) {}
-    // Empties the list, freeing the events when freeItems is set.
-    virtual void ClearItems(bool freeItems);
-
+private:
     std::vector<TSchedulerEvent*> items_;
 };
 

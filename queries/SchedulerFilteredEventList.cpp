@@ -37,21 +37,9 @@ bool EventHasResource(const TSchedulerEvent& event, const TValue& resource) {
     return id == resource;
 }
 
-TSchedulerFilteredEventList::~TSchedulerFilteredEventList() {
-    TSchedulerFilteredEventList::ClearItems(true);
-}
-
-void TSchedulerFilteredEventList::ClearItems(bool /*freeItems*/) {
-    TSchedulerEventList::ClearItems(true);
-}
-
-TSchedulerControlEvent* TSchedulerFilteredEventList::Items(int index) const {
-    return static_cast<TSchedulerControlEvent*>(TSchedulerEventList::Items(index));
-}
-
 void TSchedulerFilteredEventList::Init(TSchedulerStorage& storage, TDateTime start,
                                        TDateTime finish) {
-    DestroyItems();
+    Clear();
     periodStart_ = start;
     periodFinish_ = finish;
     storage_ = &storage;
@@ -71,13 +59,9 @@ std::unique_ptr<TSchedulerControlEvent> TSchedulerFilteredEventList::CreateCopy(
 
 TSchedulerControlEvent* TSchedulerFilteredEventList::AddCopy(
     std::unique_ptr<TSchedulerControlEvent> copy) {
-    // Room first, so the copy passes to the list only once appending it cannot fail; from
-    // then on the list owns it, also when the item-added hook throws.
     if (items_.size() == items_.capacity())
         items_.reserve(std::max<std::size_t>(16, 2 * items_.capacity()));
-    TSchedulerControlEvent* added = copy.release();
-    Add(added);
-    return added;
+    return Add(std::move(copy));
 }
 
 void TSchedulerFilteredEventList::AddEvent(TSchedulerEvent& event, const TValue& resource) {
@@ -138,14 +122,6 @@ void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue
     AddCopy(std::move(copy));
 }
 
-void TSchedulerFilteredEventList::RemoveCopy(TSchedulerControlEvent* copy) {
-    // The copy to drop is almost always one of the last ones added.
-    auto it = std::find(items_.rbegin(), items_.rend(), copy);
-    if (it != items_.rend())
-        items_.erase(std::next(it).base());
-    delete copy;
-}
-
 void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
                                                 const TSchedulerOccurrenceCalculator& calc,
                                                 TSchedulerControlEvent*& lastAdded) {
@@ -161,7 +137,7 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
         }
         // Of the occurrences before today only the latest stays a candidate.
         if (DateOf(now_) > DateOf(start) && lastAdded) {
-            RemoveCopy(lastAdded);
+            Free(lastAdded);
             lastAdded = nullptr;
         }
     } else if (!(TimeLine(start) <= TimeLine(periodFinish_) &&
@@ -185,7 +161,7 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
     copy->SetPattern(&pattern);
     AddCopy(std::move(made));
     if (!Accepted(*copy)) {
-        RemoveCopy(copy);
+        Free(copy);
         return;
     }
     if (reminderMode_)

@@ -15,7 +15,7 @@
 
 #include "common/DateTime.h"
 #include "common/Value.h"
-#include "queries/SchedulerEventList.h"
+#include "queries/SchedulerEventCopyList.h"
 #include "storage/SchedulerControlEvent.h"
 
 namespace pb {
@@ -23,12 +23,8 @@ namespace pb {
 class TSchedulerOccurrenceCalculator;
 class TSchedulerStorage;
 
-class TSchedulerFilteredEventList : public TSchedulerEventList {
+class TSchedulerFilteredEventList : public TSchedulerEventCopyList {
 public:
-    TSchedulerFilteredEventList() = default;
-    // Frees the copies.
-    ~TSchedulerFilteredEventList() override;
-
     // Frees the copies of the previous fill and keeps the period (both ends inclusive) and
     // the storage. The reminder mode stays as it was; the queries set it.
     virtual void Init(TSchedulerStorage& storage, TDateTime start, TDateTime finish);
@@ -44,7 +40,7 @@ public:
     // event's values as already read when they are given.
     std::unique_ptr<TSchedulerControlEvent> CreateCopy(TSchedulerEvent& event,
                                                        const TSharedEventValues& values = nullptr);
-    // Appends a copy; the list owns it from then on (DestroyItems frees it).
+    // Appends a copy (Add, with room made ahead for the copies of a fill).
     TSchedulerControlEvent* AddCopy(std::unique_ptr<TSchedulerControlEvent> copy);
     // The time bias of the copies: the event's own.
     virtual double CopyTimeBias(const TSchedulerEvent& event) const;
@@ -55,9 +51,6 @@ public:
     // holding events passes over what falls on days it already has; asked with the whole
     // period, it passes over every further event once all its days are held.
     virtual bool PassOver(TDateTime /*start*/, TDateTime /*finish*/) const { return false; }
-
-    // The copy at index (the caller keeps the index in range).
-    TSchedulerControlEvent* Items(int index) const;
 
     TDateTime PeriodStart() const { return periodStart_; }
     TDateTime PeriodFinish() const { return periodFinish_; }
@@ -72,9 +65,6 @@ public:
     bool UsePeriodIndex = true;
 
 protected:
-    // The copies are owned: they are freed whatever the flag says.
-    void ClearItems(bool freeItems) override;
-
     // Whether an event offered to the list is looked at at all; every event here.
     virtual bool IsOffered(const TSchedulerEvent&) const { return true; }
     // The single-event rule for a single event or a stored changed occurrence.
@@ -96,7 +86,6 @@ private:
     // series added last (for the pruning of past occurrences in reminder mode).
     void AddOccurrence(TSchedulerEvent& pattern, const TSchedulerOccurrenceCalculator& calc,
                        TSchedulerControlEvent*& lastAdded);
-    void RemoveCopy(TSchedulerControlEvent* copy);
 
     // Exceptions of the series being expanded: (occurrence index, exception), ascending, only
     // the one stored last for each index. Kept between series to save allocations.

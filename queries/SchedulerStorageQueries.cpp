@@ -1,6 +1,7 @@
 // The storage's period queries. They are members of the storage, as its users know them, but
 // live with the lists they fill: the storage itself never calls them.
 #include <cmath>
+#include <memory>
 
 #include "queries/SchedulerFilteredEventList.h"
 #include "queries/SchedulerPeriodIndex.h"
@@ -18,7 +19,8 @@ namespace {
 // list never takes on their own, are then skipped without a call, and the list is given the
 // type of the others.
 template <typename TSkip>
-void OfferEvents(TSchedulerStorage& storage, const std::vector<TSchedulerEvent*>& events,
+void OfferEvents(TSchedulerStorage& storage,
+                 const std::vector<std::unique_ptr<TSchedulerEvent>>& events,
                  const std::vector<int>* positions, TSchedulerFilteredEventList& list,
                  const TValue& resource, TSkip skip) {
     const TSchedulerStorageDataController& store = storage.DataController();

@@ -3,9 +3,11 @@
 // class; the engine only creates it (through the factory it is given), shows, flashes, refreshes
 // and closes it through this interface.
 //
-// Life cycle: a window frees itself when it closes and then calls the engine's
-// ReminderWindowDestroyed, so the engine never holds a window that is gone. The engine frees
-// a window that still exists when the engine itself is destroyed.
+// Life cycle: the engine owns its windows, from the factory on; a window never frees itself. A
+// window that closes (by the user or by the engine) hides, calls the engine's
+// ReminderWindowClosed and from then on leaves the engine alone. The engine keeps a closed
+// window until it makes its next one, and frees it then unless the window is still busy;
+// when the engine goes, every window goes with it.
 #include <any>
 #include <functional>
 #include <memory>
@@ -29,8 +31,11 @@ public:
     virtual void ShowNormal() = 0;
     // Flashes the caption and the task-bar button once.
     virtual void Flash() = 0;
-    // Asks the window to close; it frees itself.
+    // Asks the window to close (see the life cycle above).
     virtual void Close() = 0;
+    // Whether the window is waiting on the user inside one of its own calls (a dialog it
+    // runs): a closed window is not freed while it is.
+    virtual bool IsBusy() const { return false; }
     // Remembers the identities of the selected reminders before the list is rebuilt.
     virtual void SaveSelection() = 0;
     // Refills the list from the engine's pending reminders and restores the saved selection.

@@ -38,10 +38,8 @@ TSchedulerReminders::~TSchedulerReminders() {
     if (storage_.RebuildListener() == this)
         storage_.SetRebuildListener(nullptr);
     schedule_.StopAll();
-    if (ISchedulerReminderWindow* window = reminderWindow_) {
-        reminderWindow_ = nullptr;
-        delete window;
-    }
+    reminderWindow_.reset();
+    closedWindows_.clear();
     reminders_.Clear();
     candidates_.reset();
 }
@@ -69,7 +67,7 @@ void TSchedulerReminders::Deactivate() {
     schedule_.Stop();
     CloseReminderWindow();
     reminders_.Clear();
-    candidates_->DestroyItems();
+    candidates_->Clear();
     candidatesStale_ = true;
 }
 
@@ -190,10 +188,13 @@ std::string TSchedulerReminders::GetDueTimeText(TSchedulerReminder& reminder, TD
 
 void TSchedulerReminders::ShowReminderWindow() {
     if (!reminderWindow_) {
-        std::unique_ptr<ISchedulerReminderWindow> window = CreateReminderWindow();
-        if (!window)
+        std::erase_if(closedWindows_, [](const std::unique_ptr<ISchedulerReminderWindow>& w) {
+            return !w->IsBusy();
+        });
+        closedWindows_.reserve(closedWindows_.size() + 1);
+        reminderWindow_ = CreateReminderWindow();
+        if (!reminderWindow_)
             return;
-        reminderWindow_ = window.release();
     }
     // Showing raises OnShowReminderWindow, whose handler may close the window: look again
     // after each step.
@@ -210,9 +211,10 @@ void TSchedulerReminders::CloseReminderWindow() {
         reminderWindow_->Close();
 }
 
-void TSchedulerReminders::ReminderWindowDestroyed(const ISchedulerReminderWindow* window) {
-    if (reminderWindow_ == window)
-        reminderWindow_ = nullptr;
+void TSchedulerReminders::ReminderWindowClosed(const ISchedulerReminderWindow* window) {
+    // The window may still be running the call that closed it: it is freed later.
+    if (window && reminderWindow_.get() == window)
+        closedWindows_.push_back(std::move(reminderWindow_));
 }
 
 // --- Dismissing -------------------------------------------------------------------------

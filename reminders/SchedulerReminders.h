@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/DateTime.h"
 #include "reminders/ReminderCheckSchedule.h"
@@ -66,7 +67,7 @@ public:
     // notified but no window is shown.
     explicit TSchedulerReminders(TSchedulerStorage& storage,
                                  TSchedulerReminderWindowFactory windowFactory = {});
-    // Leaves the storage, stops the timers and frees the window, the reminders and the
+    // Leaves the storage, stops the timers and frees the windows, the reminders and the
     // candidates.
     ~TSchedulerReminders() override;
     TSchedulerReminders(const TSchedulerReminders&) = delete;
@@ -128,7 +129,7 @@ public:
 
     // --- Window ---------------------------------------------------------------------------
     // The current window, or none.
-    ISchedulerReminderWindow* ReminderWindow() const { return reminderWindow_; }
+    ISchedulerReminderWindow* ReminderWindow() const { return reminderWindow_.get(); }
     // Makes the window when none exists, shows it (without taking the focus from the active
     // program) and flashes it.
     void ShowReminderWindow();
@@ -137,8 +138,9 @@ public:
     // Set while a rebuild of the window's list is pending (its selection was saved before the
     // candidates were refilled).
     bool IsSelectionSaved() const { return selectionSaved_; }
-    // Called by a window when it is destroyed.
-    void ReminderWindowDestroyed(const ISchedulerReminderWindow* window);
+    // Called by a window that has closed: it stops being the current window (kept until it can
+    // be freed, see SchedulerReminderWindow.h).
+    void ReminderWindowClosed(const ISchedulerReminderWindow* window);
 
     // --- Checks ---------------------------------------------------------------------------
     // The full re-check: CheckPeriod, then CheckReminders when the storage was free.
@@ -218,7 +220,10 @@ private:
     bool active_ = false;
     std::unique_ptr<TSchedulerFilteredEventList> candidates_;
     TSchedulerReminderList reminders_;
-    ISchedulerReminderWindow* reminderWindow_ = nullptr;
+    std::unique_ptr<ISchedulerReminderWindow> reminderWindow_;
+    // Windows that closed, freed when the next window is made (room for the current one to
+    // join them is made with it).
+    std::vector<std::unique_ptr<ISchedulerReminderWindow>> closedWindows_;
     TReminderCheckSchedule schedule_;
     bool refreshing_ = false;
     bool selectionSaved_ = false;

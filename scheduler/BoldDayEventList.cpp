@@ -36,7 +36,7 @@ bool TBoldDayEventList::PassOver(TDateTime start, TDateTime finish) const {
     return from <= to;
 }
 
-void TBoldDayEventList::ItemAdded(TSchedulerEvent* event) {
+void TBoldDayEventList::ItemAdded(TSchedulerControlEvent* event) {
     TSchedulerCachedEventList::ItemAdded(event);
     const int from = std::max(firstDay_, DayNumber(event->Start()));
     const int to =

@@ -21,7 +21,7 @@ public:
     bool PassOver(TDateTime start, TDateTime finish) const override;
 
 protected:
-    void ItemAdded(TSchedulerEvent* event) override;
+    void ItemAdded(TSchedulerControlEvent* event) override;
 
 private:
     int firstDay_ = 0;

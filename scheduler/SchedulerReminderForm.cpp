@@ -147,8 +147,7 @@ TSchedulerReminderForm::~TSchedulerReminderForm() {
 
 TSchedulerReminderWindowFactory TSchedulerReminderForm::Factory(TReminderNotices* notices) {
     return [notices](TSchedulerReminders& engine) {
-        return std::unique_ptr<ISchedulerReminderWindow>(
-            new TSchedulerReminderForm(engine, notices));
+        return std::make_unique<TSchedulerReminderForm>(engine, notices);
     };
 }
 
@@ -157,7 +156,7 @@ void TSchedulerReminderForm::ForgetPlacement() {
 }
 
 // Stops the refresh and leaves the engine: after this the window never touches the engine
-// again (a window being deleted later may outlive it).
+// again.
 void TSchedulerReminderForm::Detach() {
     FDetached = true;
     if (tmUpdate) {
@@ -166,7 +165,7 @@ void TSchedulerReminderForm::Detach() {
         tmUpdate = 0;
     }
     FRows.clear();
-    FEngine.ReminderWindowDestroyed(this);
+    FEngine.ReminderWindowClosed(this);
 }
 
 bool TSchedulerReminderForm::IsShown() const {
@@ -207,13 +206,8 @@ void TSchedulerReminderForm::closeEvent(QCloseEvent* event) {
     FDestroying = true;
     hide();
     FEngine.DoHideReminderWindow();
+    // The engine frees it once this has returned (and no dialog of it runs any more).
     Detach();
-    // Freed by the event loop it was closed from: while the custom snooze dialog runs, that
-    // is the dialog's, under the snooze handler still running; the handler frees it then.
-    if (FAsking)
-        FFreeAfterAsking = true;
-    else
-        deleteLater();
 }
 
 void TSchedulerReminderForm::ApplyLookAndFeel(const std::any&) {}
@@ -492,8 +486,14 @@ void TSchedulerReminderForm::OpenSelected() {
     if (!CanOpenEvent() || lvItems->selectedItems().size() != 1)
         return;
     std::vector<TSchedulerReminder*> reminders = SelectedReminders();
-    if (reminders.size() == 1 && reminders.front()->Event())
-        FEngine.DoOpenEvent(*reminders.front()->Event());
+    if (reminders.size() != 1 || !reminders.front()->Event())
+        return;
+    // The event may open in a dialog: the window must outlive it, unless the engine goes.
+    QPointer<TSchedulerReminderForm> self(this);
+    ++FWaiting;
+    FEngine.DoOpenEvent(*reminders.front()->Event());
+    if (self)
+        --FWaiting;
 }
 
 void TSchedulerReminderForm::DismissSelected() {
@@ -540,15 +540,11 @@ std::optional<TDateTime> TSchedulerReminderForm::AskCustomSnoozeTime() {
     dialog.adjustSize();
     dialog.move(frameGeometry().center() - dialog.rect().center());
     QPointer<TSchedulerReminderForm> self(this);
-    FAsking = true;
+    ++FWaiting;
     int result = RunDialog(DialogRunner, dialog);
     if (!self)
         return std::nullopt;
-    FAsking = false;
-    if (FFreeAfterAsking) {
-        deleteLater();
-        return std::nullopt;
-    }
+    --FWaiting;
     if (FDetached || result != QDialog::Accepted)
         return std::nullopt;
     return dialog.SnoozeTime(FEngine.Now());

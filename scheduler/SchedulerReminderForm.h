@@ -2,7 +2,7 @@
 // TSchedulerReminderForm: the reminder window. It lists the engine's pending reminders with
 // their due-in texts and offers Dismiss All, Open Item, Dismiss and Snooze with a choice of
 // snooze times. The engine makes it through the factory it is given, shows, flashes,
-// rebuilds and closes it; the window frees itself when it closes.
+// rebuilds, closes and frees it (a closed window hides and leaves the engine alone).
 //
 // Rows never keep a reminder the engine has freed: each row remembers its reminder and that
 // reminder's identity, and a row whose reminder is no longer pending (or no longer the same)
@@ -49,6 +49,7 @@ public:
     void ShowNormal() override;
     void Flash() override;
     void Close() override;
+    bool IsBusy() const override { return FWaiting > 0; }
     void SaveSelection() override;
     void RebuildList() override;
     void ApplyLookAndFeel(const std::any& lookAndFeel) override;
@@ -115,8 +116,8 @@ private:
     bool FDestroying = false;
     bool FDetached = false;
     bool FFilling = false;
-    bool FAsking = false;
-    bool FFreeAfterAsking = false;
+    // Calls that wait on the user (the custom snooze dialog, the opening of an event).
+    int FWaiting = 0;
 };
 
 }  // namespace pb

@@ -10,7 +10,6 @@ namespace pb {
 
 TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerStorage& storage)
     : TSchedulerEvent(storage), timeBias_(storage.TimeBias()) {
-    isControlEvent_ = true;
     InitDefaults();
 }
 
@@ -38,7 +37,6 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source)
 
 TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source, TSharedEventValues values)
     : TSchedulerEvent(source.Storage()), timeBias_(source.TimeBias()), read_(std::move(values)) {
-    isControlEvent_ = true;
     recordIndex_ = source.RecordIndex();
     chainNext_ = source.NextException();
     auto* sourceCopy = dynamic_cast<TSchedulerControlEvent*>(&source);

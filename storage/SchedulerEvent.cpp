@@ -34,10 +34,6 @@ TSchedulerEvent::TSchedulerEvent(TSchedulerStorage& storage, int recordIndex)
 TSchedulerEvent::~TSchedulerEvent() {
     if (editLevel_ > 0)
         --storage_->editingEvents_;
-    if (freeingByList_ || isControlEvent_)
-        return;
-    DetachFromChains();
-    storage_->UnlinkEvent(*this);
 }
 
 void TSchedulerEvent::DetachFromChains() {

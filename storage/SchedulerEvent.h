@@ -36,7 +36,8 @@ public:
     explicit TSchedulerEvent(TSchedulerStorage& storage);
     // The event of a stored row (the storage's rebuild).
     TSchedulerEvent(TSchedulerStorage& storage, int recordIndex);
-    // Leaves the storage's lists and its pattern's chain.
+    // Only the storage frees the events it owns, once they have left its lists and chains;
+    // a run-time copy is in none of them.
     virtual ~TSchedulerEvent();
     TSchedulerEvent(const TSchedulerEvent&) = delete;
     TSchedulerEvent& operator=(const TSchedulerEvent&) = delete;
@@ -191,9 +192,6 @@ protected:
     TSchedulerEvent* patternLink_ = nullptr;
     int recordIndex_ = -1;
     int listIndex_ = -1;
-    bool freeingByList_ = false;
-    // Set by TSchedulerControlEvent: a copy is in none of the storage's lists or chains.
-    bool isControlEvent_ = false;
     bool assigning_ = false;
     mutable bool cacheValid_ = false;
     mutable std::uint32_t cacheStamp_ = 0;

@@ -44,47 +44,67 @@ TSchedulerStorage::~TSchedulerStorage() {
 
 void TSchedulerStorage::FreeAllEvents() {
     ++eventsVersion_;
-    std::vector<TSchedulerEvent*> events;
-    events.swap(events_);
     listMatchesRows_ = false;
     linked_.clear();
-    events.insert(events.end(), pending_.begin(), pending_.end());
-    pending_.clear();
     lastEditedEvent_ = nullptr;
     idIndexValid_ = false;
-    events.insert(events.end(), orphans_.begin(), orphans_.end());
+    events_.clear();
+    pending_.clear();
     orphans_.clear();
-    for (TSchedulerEvent* event : events) {
-        event->freeingByList_ = true;
-        delete event;
-    }
 }
 
-void TSchedulerStorage::DisposeEvent(TSchedulerEvent* event) {
-    if (std::find(busy_.begin(), busy_.end(), event) == busy_.end()) {
-        delete event;
-        return;
+bool TSchedulerStorage::IsBusy(const TSchedulerEvent& event) const {
+    return std::find(busy_.begin(), busy_.end(), &event) != busy_.end();
+}
+
+std::unique_ptr<TSchedulerEvent> TSchedulerStorage::TakeEvent(TSchedulerEvent& event) {
+    if (lastEditedEvent_ == &event)
+        lastEditedEvent_ = nullptr;
+    auto same = [&event](const std::unique_ptr<TSchedulerEvent>& e) { return e.get() == &event; };
+    std::unique_ptr<TSchedulerEvent> taken;
+    for (TOwnedEvents* list : {&pending_, &orphans_}) {
+        auto it = std::find_if(list->begin(), list->end(), same);
+        if (it != list->end()) {
+            taken = std::move(*it);
+            list->erase(it);
+            return taken;
+        }
     }
-    event->freeingByList_ = false;
-    event->DetachFromChains();
-    UnlinkEvent(*event);
-    if (event->recordIndex_ != -1)
-        event->recordIndex_ = kLostRecordIndex;
-    event->listIndex_ = -1;
-    orphans_.push_back(event);
+    int position = event.listIndex_;
+    if (position < 0 || position >= EventCount() || events_[position].get() != &event) {
+        auto it = std::find_if(events_.begin(), events_.end(), same);
+        if (it == events_.end())
+            return taken;
+        position = static_cast<int>(it - events_.begin());
+    }
+    taken = std::move(events_[position]);
+    events_.erase(events_.begin() + position);
+    ++eventsVersion_;
+    idIndexValid_ = false;
+    listMatchesRows_ = false;
+    RenumberEvents(position);
+    return taken;
+}
+
+void TSchedulerStorage::DisposeEvent(TSchedulerEvent& event) {
+    const bool busy = IsBusy(event);
+    // Room first: once the event has left the list, keeping it cannot fail.
+    if (busy)
+        orphans_.reserve(orphans_.size() + 1);
+    event.DetachFromChains();
+    std::unique_ptr<TSchedulerEvent> taken = TakeEvent(event);
+    if (!busy || !taken)
+        return;
+    if (event.recordIndex_ != -1)
+        event.recordIndex_ = kLostRecordIndex;
+    event.listIndex_ = -1;
+    orphans_.push_back(std::move(taken));
 }
 
 void TSchedulerStorage::FreeOrphans() {
-    std::vector<TSchedulerEvent*> orphans;
-    orphans.swap(orphans_);
-    for (TSchedulerEvent* event : orphans) {
-        if (std::find(busy_.begin(), busy_.end(), event) != busy_.end()) {
-            orphans_.push_back(event);
-        } else {
-            event->freeingByList_ = true;
-            delete event;
-        }
-    }
+    std::erase_if(orphans_, [this](const std::unique_ptr<TSchedulerEvent>& e) {
+        return !IsBusy(*e);
+    });
 }
 
 // --- Events -------------------------------------------------------------------------------
@@ -105,18 +125,18 @@ TSchedulerEvent* TSchedulerStorage::GetEventByID(const TValue& id) const {
         std::int32_t key = static_cast<std::int32_t>(number);
         auto it = std::lower_bound(idIndex_.begin(), idIndex_.end(), std::make_pair(key, -1));
         if (it != idIndex_.end() && it->first == key)
-            return events_[it->second];
+            return events_[it->second].get();
         // Events appended since the index was built (posted inside an open update).
         for (std::size_t i = idIndexCount_; i < events_.size(); ++i) {
             const std::int32_t* eventId = events_[i]->cachedID_.IfInteger();
             if (events_[i]->recordIndex_ != -1 && eventId && *eventId == key)
-                return events_[i];
+                return events_[i].get();
         }
         return nullptr;
     }
-    for (TSchedulerEvent* event : events_)
+    for (const std::unique_ptr<TSchedulerEvent>& event : events_)
         if (event->recordIndex_ != -1 && event->cachedID_ == id)
-            return event;
+            return event.get();
     return nullptr;
 }
 
@@ -124,35 +144,20 @@ TSchedulerEvent* TSchedulerStorage::CreateEvent() {
     auto event = std::make_unique<TSchedulerEvent>(*this);
     event->BeginEditing();
     event->InitDefaults();
-    pending_.push_back(event.get());
-    return event.release();
+    pending_.push_back(std::move(event));
+    return pending_.back().get();
+}
+
+void TSchedulerStorage::DiscardNewEvent(TSchedulerEvent& event) {
+    if (event.recordIndex_ == -1 && IsPending(event))
+        DisposeEvent(event);
 }
 
 bool TSchedulerStorage::IsPending(const TSchedulerEvent& event) const {
-    return std::find(pending_.begin(), pending_.end(), &event) != pending_.end();
-}
-
-void TSchedulerStorage::UnlinkEvent(TSchedulerEvent& event) {
-    if (lastEditedEvent_ == &event)
-        lastEditedEvent_ = nullptr;
-    auto orphan = std::find(orphans_.begin(), orphans_.end(), &event);
-    if (orphan != orphans_.end())
-        orphans_.erase(orphan);
-    auto pending = std::find(pending_.begin(), pending_.end(), &event);
-    if (pending != pending_.end())
-        pending_.erase(pending);
-    int position = event.listIndex_;
-    if (position < 0 || position >= EventCount() || events_[position] != &event) {
-        auto it = std::find(events_.begin(), events_.end(), &event);
-        if (it == events_.end())
-            return;
-        position = static_cast<int>(it - events_.begin());
-    }
-    events_.erase(events_.begin() + position);
-    ++eventsVersion_;
-    idIndexValid_ = false;
-    listMatchesRows_ = false;
-    RenumberEvents(position);
+    return std::find_if(pending_.begin(), pending_.end(),
+                        [&event](const std::unique_ptr<TSchedulerEvent>& e) {
+                            return e.get() == &event;
+                        }) != pending_.end();
 }
 
 void TSchedulerStorage::RenumberEvents(int from) {
@@ -176,8 +181,9 @@ void TSchedulerStorage::EndUpdate() {
             // An event whose editing level is not 1 cannot be posted; it stays pending (its
             // own Post can commit it later) and the loop moves on to the others.
             for (;;) {
-                auto last = std::find_if(pending_.rbegin(), pending_.rend(),
-                                         [](TSchedulerEvent* e) { return e->editLevel_ == 1; });
+                auto last = std::find_if(
+                    pending_.rbegin(), pending_.rend(),
+                    [](const std::unique_ptr<TSchedulerEvent>& e) { return e->editLevel_ == 1; });
                 if (last == pending_.rend())
                     break;
                 TStorageUpdateGuard nested(*this);

@@ -43,7 +43,7 @@ class TSchedulerStorage {
 public:
     // The context's clock gives new events their start and the reminder query its "now".
     explicit TSchedulerStorage(const TEngineContext& context);
-    // Tells every listener StorageRemoved and frees every event, pending ones included.
+    // Tells every listener StorageRemoved, then frees every event, pending ones included.
     ~TSchedulerStorage();
     TSchedulerStorage(const TSchedulerStorage&) = delete;
     TSchedulerStorage& operator=(const TSchedulerStorage&) = delete;
@@ -59,8 +59,13 @@ public:
     // index rebuilt with the list.
     TSchedulerEvent* GetEventByID(const TValue& id) const;
     // A new event with its defaults, at editing level 1, without a row, on the pending list.
-    // The caller sets its values and calls Post, or deletes it. Owned by the storage.
+    // The storage owns it (as it owns every event); the pointer stays valid until the event
+    // is discarded or, once posted, until a rebuild finds its row gone. The caller sets its
+    // values and calls Post, or gives it up with DiscardNewEvent.
     TSchedulerEvent* CreateEvent();
+    // Frees a new event that was never posted (still pending, without a row); any other
+    // event is left alone.
+    void DiscardNewEvent(TSchedulerEvent& event);
     // The last event whose changes were posted (nullptr once it is freed).
     TSchedulerEvent* LastEditedEvent() const { return lastEditedEvent_; }
 
@@ -178,8 +183,6 @@ private:
     void PostFieldValue(TSchedulerEvent& event, int field);
     void DeleteEvent(int listIndex);
     void EventCancelled(TSchedulerEvent& event);
-    // An event that is being freed leaves the lists (unless the list frees it).
-    void UnlinkEvent(TSchedulerEvent& event);
     bool IsPending(const TSchedulerEvent& event) const;
     void SetLastEditedEvent(TSchedulerEvent* event) { lastEditedEvent_ = event; }
 
@@ -187,17 +190,27 @@ private:
     void UnregisterField(TSchedulerStorageField& field);
     void RenumberFields();
 
+    // The rebuild first makes everything it needs (the new events, the ID index, the pattern
+    // links to make) and only then, where nothing can fail any more, puts it in place: a
+    // rebuild that fails leaves the events as they were.
+    struct TBindPlan;
+    struct TLinkPlan;
     void RebuildEvents();
-    void BindEventsToRows();
-    // Relinks patterns and exceptions; with `force` off, only when the rows' types, parents
-    // or positions changed since the last linking.
-    void LinkPatterns(bool force);
-    void RebuildIdIndex();
+    void PlanBinding(TBindPlan& plan);
+    void CommitBinding(TBindPlan& plan) noexcept;
+    // The links of patterns and exceptions; with `force` off, none when the rows' types,
+    // parents or positions did not change since the last linking.
+    void PlanLinks(bool force, TLinkPlan& plan) const;
+    void CommitLinks(TLinkPlan& plan) noexcept;
     void RenumberEvents(int from);
     void FreeAllEvents();
-    // Frees an event that left the lists, unless it is posting its changes right now: then
-    // it is kept, lost, until the next rebuild (its caller still runs on it).
-    void DisposeEvent(TSchedulerEvent* event);
+    // Takes the event out of whichever list holds it (the event list, the pending or the
+    // orphaned events); null when none does.
+    std::unique_ptr<TSchedulerEvent> TakeEvent(TSchedulerEvent& event);
+    // Frees an event of the lists, unless it is posting its changes right now: then it is
+    // kept, lost, until the next rebuild (its caller still runs on it).
+    void DisposeEvent(TSchedulerEvent& event);
+    bool IsBusy(const TSchedulerEvent& event) const;
     void FreeOrphans();
     bool RaiseNotification(const TSchedulerNotificationEvent& handler, TSchedulerEvent& event);
 
@@ -216,13 +229,17 @@ private:
     double timeBias_ = 0.0;
     TSchedulerFilterEventEvent onFilterEvent_;
     std::vector<int> deletedRows_;
-    std::vector<TSchedulerEvent*> events_;
+    // Every event is owned by exactly one of the three lists (the event list, the new events
+    // not posted yet, the events that left the list while they were posting); every other
+    // pointer to an event held here (busy_, linked_, lastEditedEvent_) is a view.
+    using TOwnedEvents = std::vector<std::unique_ptr<TSchedulerEvent>>;
+    TOwnedEvents events_;
     TSchedulerEvent* lastEditedEvent_ = nullptr;
-    std::vector<TSchedulerEvent*> pending_;
+    TOwnedEvents pending_;
     int updateLevel_ = 0;
-    // Events whose posting is in progress, and events freed while they were.
+    // Events whose posting is in progress, and the events that left the list meanwhile.
     std::vector<TSchedulerEvent*> busy_;
-    std::vector<TSchedulerEvent*> orphans_;
+    TOwnedEvents orphans_;
     // ID look-up: (ID, list position) sorted by ID then position, covering the first
     // idIndexCount_ events of the list; valid until an event leaves the list.
     std::vector<std::pair<std::int32_t, int>> idIndex_;

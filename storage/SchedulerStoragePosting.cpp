@@ -1,5 +1,6 @@
 // Events written to their rows and deleted, with the storage's notifications.
 #include <algorithm>
+#include <memory>
 
 #include "common/Errors.h"
 #include "common/ScopeExit.h"
@@ -20,13 +21,17 @@ bool TSchedulerStorage::RaiseNotification(const TSchedulerNotificationEvent& han
 
 void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
     TStorageUpdateGuard update(*this);
-    if (event.recordIndex_ != -1 || !IsPending(event))
+    auto pending = std::find_if(
+        pending_.begin(), pending_.end(),
+        [&event](const std::unique_ptr<TSchedulerEvent>& e) { return e.get() == &event; });
+    if (event.recordIndex_ != -1 || pending == pending_.end())
         return;
     // Refused before anyone hears of the insert: the event stays pending, nothing changed.
     if (!dataController_.HasRecordIdsLeft())
         throw EInvalidDataControllerOperation(kNoRecordIdLeft);
-    pending_.erase(std::find(pending_.begin(), pending_.end(), &event));
-    events_.push_back(&event);
+    // When the list cannot grow, the event stays where it was.
+    events_.push_back(std::move(*pending));
+    pending_.erase(pending);
     ++eventsVersion_;
     listMatchesRows_ = false;
     event.listIndex_ = EventCount() - 1;
@@ -91,11 +96,11 @@ void TSchedulerStorage::DeleteEvent(int listIndex) {
                 OnEventDeleted(*this, *exception, ignored);
             if (exception->recordIndex_ >= 0)
                 deletedRows_.push_back(exception->recordIndex_);
-            DisposeEvent(exception);
+            DisposeEvent(*exception);
             exception = next;
         }
     }
-    DisposeEvent(event);
+    DisposeEvent(*event);
 }
 
 void TSchedulerStorage::EventCancelled(TSchedulerEvent&) {

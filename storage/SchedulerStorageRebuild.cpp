@@ -1,7 +1,8 @@
 // The storage's events made again from its rows: bound to their rows, patterns linked to
 // their exceptions, the ID index.
 #include <algorithm>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -24,6 +25,24 @@ void TSchedulerStorage::FullRefresh() {
     SendStorageChanged();
 }
 
+// What a rebinding puts in place: per row the event it gets (an old one, by its position in
+// the current list, or one made for it), the ID index and the rows' IDs.
+struct TSchedulerStorage::TBindPlan {
+    std::vector<std::unique_ptr<TSchedulerEvent>> events;
+    std::vector<int> kept;
+    std::vector<std::pair<std::int32_t, int>> idIndex;
+    std::vector<std::int32_t> rowIds;
+};
+
+// The pattern links to make: (exception row, pattern row) in linking order, with the list
+// that will remember the linked events (room made for all of them).
+struct TSchedulerStorage::TLinkPlan {
+    bool unchanged = false;
+    std::vector<TLinkInput> inputs;
+    std::vector<std::pair<int, int>> links;
+    std::vector<TSchedulerEvent*> linked;
+};
+
 void TSchedulerStorage::RebuildEvents() {
     ++eventsVersion_;
     if (rebuildListener_)
@@ -36,30 +55,30 @@ void TSchedulerStorage::RebuildEvents() {
     // After a mere value change every event keeps its row and position.
     bool rebind = !(listMatchesRows_ && rowIds.size() == events_.size() && rowIds == rowIds_ &&
                     idIndexValid_);
-    if (rebind) {
-        BindEventsToRows();
-        rowIds_ = rowIds;
-        RebuildIdIndex();
-    }
-    LinkPatterns(rebind);
+    TBindPlan binding;
+    if (rebind)
+        PlanBinding(binding);
+    TLinkPlan links;
+    PlanLinks(rebind, links);
+    if (rebind)
+        CommitBinding(binding);
+    CommitLinks(links);
     listMatchesRows_ = true;
     if (rebuildListener_)
         rebuildListener_->EventsRebuilt();
 }
 
-void TSchedulerStorage::BindEventsToRows() {
+void TSchedulerStorage::PlanBinding(TBindPlan& plan) {
     // Old events by ID. Rows keep their order from one rebuild to the next, so both the old
     // list and the rows are usually already in ascending ID order: a merge walk then finds
     // each event in constant time, and only rows out of order fall back to a binary search.
-    std::vector<std::pair<std::int32_t, TSchedulerEvent*>> old;
-    std::vector<TSchedulerEvent*> unmatched;
+    // An entry holds the event's list position, -1 once a row has taken it.
+    std::vector<std::pair<std::int32_t, int>> old;
     old.reserve(events_.size());
-    for (TSchedulerEvent* event : events_) {
-        const std::int32_t* id = event->cachedID_.IfInteger();
-        if (event->recordIndex_ != -1 && id)
-            old.emplace_back(*id, event);
-        else
-            unmatched.push_back(event);
+    for (int i = 0; i < EventCount(); ++i) {
+        const std::int32_t* id = events_[i]->cachedID_.IfInteger();
+        if (events_[i]->recordIndex_ != -1 && id)
+            old.emplace_back(*id, i);
     }
     auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(old.begin(), old.end(), byId))
@@ -67,7 +86,8 @@ void TSchedulerStorage::BindEventsToRows() {
 
     const int rowCount = dataController_.RecordCount();
     const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
-    std::vector<TSchedulerEvent*> rebuilt(rowCount, nullptr);
+    plan.events.resize(static_cast<std::size_t>(rowCount));
+    plan.kept.assign(static_cast<std::size_t>(rowCount), -1);
     // Rows sharing one ID take the old events of that ID in order, so the ones left of a run
     // of equal IDs are always its tail: where that tail begins is kept at the run's first
     // entry, and no row walks past the entries taken before it.
@@ -84,49 +104,77 @@ void TSchedulerStorage::BindEventsToRows() {
             position = cursor;
         } else {
             position = static_cast<std::size_t>(
-                std::lower_bound(old.begin(), old.end(), std::make_pair(id, nullptr), byId) -
+                std::lower_bound(old.begin(), old.end(), std::make_pair(id, -1), byId) -
                 old.begin());
         }
-        TSchedulerEvent* event = nullptr;
         if (position < old.size() && old[position].first == id) {
             std::size_t& next = runNext[position];
             if (next < old.size() && old[next].first == id) {
-                event = old[next].second;
-                old[next].second = nullptr;
+                plan.kept[row] = old[next].second;
                 ++next;
+                continue;
             }
         }
-        if (event)
-            event->SetRecordIndex(row);
-        else
-            event = new TSchedulerEvent(*this, row);
-        event->patternLink_ = nullptr;
-        event->listIndex_ = row;
-        rebuilt[row] = event;
+        plan.events[row] = std::make_unique<TSchedulerEvent>(*this, row);
     }
 
-    for (auto& entry : old)
-        if (entry.second)
-            unmatched.push_back(entry.second);
-    events_.swap(rebuilt);
-    linked_.clear();  // their links were reset above, or they are freed below
-    for (TSchedulerEvent* event : unmatched) {
-        if (event == lastEditedEvent_)
-            lastEditedEvent_ = nullptr;
-        event->freeingByList_ = true;
-        DisposeEvent(event);
-    }
+    // Every bound event reads its row's ID: the index covers all rows.
+    plan.idIndex.reserve(static_cast<std::size_t>(rowCount));
+    for (int row = 0; row < rowCount; ++row)
+        plan.idIndex.emplace_back(rowIds[row], row);
+    // Sorted by ID, then by list position, so the first match is the first in list order.
+    if (!std::is_sorted(plan.idIndex.begin(), plan.idIndex.end()))
+        std::sort(plan.idIndex.begin(), plan.idIndex.end());
+    plan.rowIds = rowIds;
+    // Room for the events that are posting right now, should they have lost their rows.
+    orphans_.reserve(orphans_.size() + busy_.size());
 }
 
-void TSchedulerStorage::LinkPatterns(bool force) {
+void TSchedulerStorage::CommitBinding(TBindPlan& plan) noexcept {
+    const int rowCount = static_cast<int>(plan.events.size());
+    for (int row = 0; row < rowCount; ++row) {
+        std::unique_ptr<TSchedulerEvent>& event = plan.events[row];
+        if (plan.kept[row] >= 0) {
+            event = std::move(events_[plan.kept[row]]);
+            event->SetRecordIndex(row);
+        }
+        event->patternLink_ = nullptr;
+        event->listIndex_ = row;
+    }
+    // What is left of the old list had no row: it goes, except an event that is posting its
+    // changes right now, which stays lost until the rebuild after that.
+    events_.swap(plan.events);
+    linked_.clear();  // their links were reset above, or they are freed below
+    for (std::unique_ptr<TSchedulerEvent>& event : plan.events) {
+        if (!event)
+            continue;
+        if (event.get() == lastEditedEvent_)
+            lastEditedEvent_ = nullptr;
+        if (!IsBusy(*event))
+            continue;
+        event->patternLink_ = nullptr;
+        event->chainNext_ = nullptr;
+        if (event->recordIndex_ != -1)
+            event->recordIndex_ = kLostRecordIndex;
+        event->listIndex_ = -1;
+        orphans_.push_back(std::move(event));
+    }
+    plan.events.clear();
+    idIndex_.swap(plan.idIndex);
+    idIndexCount_ = rowCount;
+    idIndexValid_ = true;
+    rowIds_.swap(plan.rowIds);
+}
+
+void TSchedulerStorage::PlanLinks(bool force, TLinkPlan& plan) const {
     // Each pattern's chain lists its exceptions in reverse list order. The types and parents
-    // are read straight from the rows (position i is row i here), and patterns are found by
-    // ID through a table, so this stays linear instead of comparing every pattern with every
-    // event; when nothing it depends on changed, the links made last time stand.
+    // are read straight from the rows (position i is row i once bound), and patterns are
+    // found by ID through a table, so this stays linear instead of comparing every pattern
+    // with every event; when nothing it depends on changed, the links made last time stand.
     const std::int32_t *types, *parents;
     const std::uint8_t *typeNulls, *parentNulls;
-    std::vector<TLinkInput> inputs;
-    const int count = EventCount();
+    const int count = dataController_.RecordCount();
+    std::vector<TLinkInput>& inputs = plan.inputs;
     if (dataController_.IntegerColumnView(fiEventType, types, typeNulls) &&
         dataController_.IntegerColumnView(fiParentID, parents, parentNulls)) {
         inputs.reserve(linkInputs_.size());
@@ -140,18 +188,16 @@ void TSchedulerStorage::LinkPatterns(bool force) {
                 inputs.push_back({i, parents[i], false});
         }
     }
-    if (!force && inputs == linkInputs_)
+    if (!force && inputs == linkInputs_) {
+        plan.unchanged = true;
         return;
-    for (TSchedulerEvent* event : linked_) {
-        event->chainNext_ = nullptr;
-        event->patternLink_ = nullptr;
     }
-    linked_.clear();
-    linkInputs_ = std::move(inputs);
+    // A pattern enters the linked list once, an exception at most once.
+    plan.linked.reserve(inputs.size());
 
-    const std::vector<std::int32_t>& ids = rowIds_;
+    const std::vector<std::int32_t>& ids = dataController_.RecordIds();
     std::int32_t maxId = -1;
-    for (const TLinkInput& input : linkInputs_)
+    for (const TLinkInput& input : inputs)
         if (input.isPattern)
             maxId = std::max(maxId, ids[input.row]);
     if (maxId < 0)
@@ -162,7 +208,7 @@ void TSchedulerStorage::LinkPatterns(bool force) {
     std::vector<std::pair<std::int32_t, int>> sorted;
     if (direct)
         byId.assign(static_cast<std::size_t>(maxId) + 1, -1);
-    for (const TLinkInput& input : linkInputs_) {
+    for (const TLinkInput& input : inputs) {
         if (!input.isPattern || ids[input.row] < 0)
             continue;
         if (direct)
@@ -179,14 +225,27 @@ void TSchedulerStorage::LinkPatterns(bool force) {
                                    [](std::int32_t v, const auto& e) { return v < e.first; });
         return it != sorted.begin() && (it - 1)->first == id ? (it - 1)->second : -1;
     };
-    for (const TLinkInput& input : linkInputs_) {
+    for (const TLinkInput& input : inputs) {
         if (input.isPattern)
             continue;
         int row = find(input.parent);
-        if (row < 0)
-            continue;
-        TSchedulerEvent* pattern = events_[row];
-        TSchedulerEvent* event = events_[input.row];
+        if (row >= 0)
+            plan.links.emplace_back(input.row, row);
+    }
+}
+
+void TSchedulerStorage::CommitLinks(TLinkPlan& plan) noexcept {
+    if (plan.unchanged)
+        return;
+    for (TSchedulerEvent* event : linked_) {
+        event->chainNext_ = nullptr;
+        event->patternLink_ = nullptr;
+    }
+    linked_.swap(plan.linked);
+    linkInputs_.swap(plan.inputs);
+    for (const auto& [row, patternRow] : plan.links) {
+        TSchedulerEvent* pattern = events_[patternRow].get();
+        TSchedulerEvent* event = events_[row].get();
         if (!pattern->chainNext_)
             linked_.push_back(pattern);
         linked_.push_back(event);
@@ -194,22 +253,6 @@ void TSchedulerStorage::LinkPatterns(bool force) {
         event->chainNext_ = pattern->chainNext_;
         pattern->chainNext_ = event;
     }
-}
-
-void TSchedulerStorage::RebuildIdIndex() {
-    idIndex_.clear();
-    idIndex_.reserve(events_.size());
-    for (int i = 0; i < EventCount(); ++i) {
-        const std::int32_t* id = events_[i]->cachedID_.IfInteger();
-        if (events_[i]->recordIndex_ >= 0 && id)
-            idIndex_.emplace_back(*id, i);
-    }
-    // Sorted by ID, then by list position, so the first match is the first in list order.
-    if (!std::is_sorted(idIndex_.begin(), idIndex_.end()))
-        std::sort(idIndex_.begin(), idIndex_.end());
-    idIndex_.shrink_to_fit();
-    idIndexCount_ = EventCount();
-    idIndexValid_ = true;
 }
 
 }  // namespace pb

@@ -45,8 +45,8 @@ TSchedulerEvent* WriteCopy(TSchedulerControlEvent& copy, std::int32_t type, bool
     } catch (...) {
         // A new event that could not be written must not be posted half-filled when the
         // next update ends.
-        if (newRecord && target->IsNewEvent())
-            delete target;
+        if (newRecord)
+            storage.DiscardNewEvent(*target);
         throw;
     }
     return target;

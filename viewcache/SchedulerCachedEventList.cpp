@@ -30,7 +30,7 @@ bool Conflict(const TSchedulerEvent& a, const TSchedulerEvent& b) {
 }  // namespace
 
 TSchedulerCachedEventList::TSchedulerCachedEventList(TSchedulerStorage& storage)
-    : clones_(std::make_unique<TSchedulerFilteredEventList>()),
+    : clones_(std::make_unique<TSchedulerEventCopyList>()),
       selection_(std::make_unique<TSchedulerEventSelection>(*this)),
       listened_(&storage) {
     storage.AddListener(this);
@@ -39,7 +39,7 @@ TSchedulerCachedEventList::TSchedulerCachedEventList(TSchedulerStorage& storage)
 TSchedulerCachedEventList::~TSchedulerCachedEventList() {
     if (listened_)
         listened_->RemoveListener(this);
-    TSchedulerCachedEventList::ClearItems(true);
+    TSchedulerCachedEventList::Clear();
 }
 
 // --- Filling ----------------------------------------------------------------------------------
@@ -80,12 +80,12 @@ double TSchedulerCachedEventList::CopyTimeBias(const TSchedulerEvent& /*event*/)
     return displayTimeShift_;
 }
 
-void TSchedulerCachedEventList::ClearItems(bool /*freeItems*/) {
+void TSchedulerCachedEventList::Clear() {
     // The visible list and the selection refer to the copies about to go.
     visible_.clear();
     selection_->ForgetItems();
-    clones_->DestroyItems();
-    TSchedulerEventList::ClearItems(true);
+    clones_->Clear();
+    TSchedulerFilteredEventList::Clear();
 }
 
 void TSchedulerCachedEventList::AfterFill() {
@@ -197,15 +197,15 @@ void TSchedulerCachedEventList::RefreshSelection() {
 // --- Clones -----------------------------------------------------------------------------------
 
 void TSchedulerCachedEventList::CreateClones() {
-    clones_->DestroyItems();
+    clones_->Clear();
     bool any = false;
     for (int i = 0; i < selection_->Count(); ++i) {
         TSchedulerControlEvent* selected = selection_->Items(i);
-        auto* clone = new TSchedulerControlEvent(*selected);
+        TSchedulerControlEvent* clone =
+            clones_->Add(std::make_unique<TSchedulerControlEvent>(*selected));
         selected->Editing = true;
         clone->IsClone = true;
         clone->SetPattern(selected->Pattern());
-        clones_->Add(clone);
         auto widen = [&](const TSchedulerEvent& e) {
             clonesStart_ = any ? std::min(clonesStart_, e.Start()) : e.Start();
             clonesFinish_ = any ? std::max(clonesFinish_, e.Finish()) : e.Finish();
@@ -223,7 +223,7 @@ void TSchedulerCachedEventList::DeleteClones() {
     clonesPresent_ = false;
     // The widened range served the drag only.
     clonesRangeValid_ = false;
-    clones_->DestroyItems();
+    clones_->Clear();
     AfterFill();
 }
 
@@ -268,8 +268,7 @@ void TSchedulerCachedEventList::ApplyEdit(TSchedulerControlEvent& copy) {
         event->Assign(copy);
         event->Post();
     } catch (...) {
-        if (event->IsNewEvent())
-            delete event;
+        storage.DiscardNewEvent(*event);
         throw;
     }
     newEvent_ = event;
@@ -371,7 +370,7 @@ void TSchedulerCachedEventList::StorageRemoved(TSchedulerStorage& storage) {
     clonesPresent_ = false;
     clonesRangeValid_ = false;
     newEvent_ = nullptr;
-    ClearItems(true);
+    Clear();
     listened_ = nullptr;
     storage_ = nullptr;
     filled_ = false;

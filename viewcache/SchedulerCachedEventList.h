@@ -118,8 +118,9 @@ public:
     // Told after the list refilled itself for a storage change.
     std::function<void()> OnChanged;
 
-protected:
-    void ClearItems(bool freeItems) override;
+    // Frees the items and the clones, after the visible list and the selection have let go of
+    // them.
+    void Clear() override;
 
 private:
     double ZoneBiasOf(int zone) const;
@@ -127,7 +128,7 @@ private:
                                         bool preferIndex) const;
 
     std::vector<TSchedulerControlEvent*> visible_;
-    std::unique_ptr<TSchedulerFilteredEventList> clones_;
+    std::unique_ptr<TSchedulerEventCopyList> clones_;
     TSchedulerEvent* newEvent_ = nullptr;
     TDateTime visibleStart_ = 0;
     TDateTime visibleFinish_ = 0;

@@ -43,8 +43,7 @@ int RunAdd(const TCommandLine& args, TCliEnvironment& env) {
         event->Post();
     } catch (...) {
         // Not posted: the event leaves the storage, and nothing is saved.
-        if (event->IsNewEvent())
-            delete event;
+        storage.DiscardNewEvent(*event);
         throw;
     }
     TValue id = event->ID();

@@ -6,7 +6,7 @@
 
 namespace pb {
 
-void TStreamedEventList::ItemAdded(TSchedulerEvent* /*event*/) {
+void TStreamedEventList::ItemAdded(TSchedulerControlEvent* /*event*/) {
     HandOnAllBut(1);
 }
 
@@ -16,8 +16,7 @@ void TStreamedEventList::AfterFill() {
 
 void TStreamedEventList::HandOnAllBut(int keep) {
     while (Count() > keep) {
-        std::unique_ptr<TSchedulerControlEvent> copy(Items(0));
-        Delete(0);
+        std::unique_ptr<TSchedulerControlEvent> copy = Take(0);
         ++handed_;
         sink_(*copy);
     }

@@ -20,7 +20,7 @@ public:
     long long Handed() const { return handed_; }
 
 protected:
-    void ItemAdded(TSchedulerEvent* event) override;
+    void ItemAdded(TSchedulerControlEvent* event) override;
 
 private:
     TSink sink_;

@@ -35,26 +35,25 @@ struct TWindowLog {
 };
 
 // Behaves as the reminder window does towards the engine: fills its rows from the pending
-// reminders when shown or rebuilt, raises the show and hide notifications, and frees itself
-// when it closes.
+// reminders when shown or rebuilt, raises the show and hide notifications, and tells the
+// engine when it closes.
 class TFakeReminderWindow : public ISchedulerReminderWindow {
 public:
     TFakeReminderWindow(TSchedulerReminders& engine, TWindowLog& log) : engine_(engine), log_(log) {
         ++log_.created;
     }
-    ~TFakeReminderWindow() override { engine_.ReminderWindowDestroyed(this); }
 
     bool IsShown() const override { return visible_; }
     bool IsApplicationActive() const override { return log_.applicationActive; }
     void ShowWithoutActivation() override { Show("show-quiet"); }
     void ShowNormal() override { Show("show"); }
     void Flash() override { log_.calls.push_back("flash"); }
-    // The user (or the engine) closes the window: it hides, tells the engine and frees itself.
+    // The user (or the engine) closes the window: it hides and tells the engine.
     void Close() override {
         log_.calls.push_back("close");
         visible_ = false;
         engine_.DoHideReminderWindow();
-        delete this;
+        engine_.ReminderWindowClosed(this);
     }
     void SaveSelection() override { log_.calls.push_back("save"); }
     void RebuildList() override {

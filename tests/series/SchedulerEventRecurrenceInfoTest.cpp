@@ -46,7 +46,7 @@ TEST_F(RecurrenceInfoTest, NewEventHoldsTheResetPattern) {
     EXPECT_EQ(info.YearInterval(), 1);
     EXPECT_EQ(info.RemindAfter(), 0.0);
     EXPECT_EQ(info.Start(), EncodeDate(2026, 12, 10));
-    delete e;
+    storage.DiscardNewEvent(*e);
 }
 
 TEST_F(RecurrenceInfoTest, ValuesOfAnyOtherLengthReadAsTheAbsentPattern) {

@@ -13,6 +13,19 @@ thread_local std::size_t largest = 0;
 thread_local long long held = 0;
 thread_local long long peak = 0;
 thread_local long long heldAtStart = 0;
+// Allocations through the throwing forms of operator new still allowed before one fails (-1:
+// none fails), and whether one did.
+thread_local long long allowedBeforeFailure = -1;
+thread_local bool failureFired = false;
+
+bool FailNow() noexcept {
+    if (allowedBeforeFailure < 0)
+        return false;
+    if (allowedBeforeFailure-- > 0)
+        return false;
+    failureFired = true;
+    return true;
+}
 }  // namespace
 
 namespace {
@@ -37,11 +50,15 @@ void Release(void* p) noexcept {
 // Every non-aligned form of new and delete is replaced, so that no allocation made by one
 // runtime's form is released by another's (a sanitizer's runtime provides its own).
 void* operator new(std::size_t size) {
+    if (FailNow())
+        throw std::bad_alloc();
     if (void* p = Allocate(size))
         return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
+    if (FailNow())
+        throw std::bad_alloc();
     if (void* p = Allocate(size))
         return p;
     throw std::bad_alloc();
@@ -87,6 +104,21 @@ std::size_t TAllocationProbe::LargestRequest() const {
 }
 std::size_t TAllocationProbe::PeakBytes() const {
     return peak > heldAtStart ? static_cast<std::size_t>(peak - heldAtStart) : 0;
+}
+
+TAllocationFailure::TAllocationFailure(long long allowed) {
+    allowedBeforeFailure = allowed;
+    failureFired = false;
+}
+TAllocationFailure::~TAllocationFailure() {
+    allowedBeforeFailure = -1;
+}
+bool TAllocationFailure::Fired() const {
+    return failureFired;
+}
+
+long long HeldBytes() {
+    return held;
 }
 
 }  // namespace pb::test

@@ -191,7 +191,7 @@ TEST_F(SchedulerEventTest, CancelDiscardsBufferedChanges) {
     created->Cancel();
     created->Post();
     EXPECT_EQ(storage.EventCount(), 1);
-    delete created;
+    storage.DiscardNewEvent(*created);
 }
 
 TEST_F(SchedulerEventTest, NewEventBracketClosedWithoutPostIsDiscarded) {
@@ -201,7 +201,7 @@ TEST_F(SchedulerEventTest, NewEventBracketClosedWithoutPostIsDiscarded) {
     EXPECT_EQ(e->EditingLevel(), 0);
     EXPECT_EQ(storage.DataController().RecordCount(), 0);
     EXPECT_TRUE(e->Caption().empty());
-    delete e;  // the caller may free an event it never posted
+    storage.DiscardNewEvent(*e);  // the caller may give up an event it never posted
     storage.BeginUpdate();
     storage.EndUpdate();
     EXPECT_EQ(storage.EventCount(), 0);

@@ -1,11 +1,13 @@
-// The plain event list, the standard event order and the date list.
+// The plain event list, the copy list, the standard event order and the date list.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/Errors.h"
 #include "queries/CompareEvents.h"
+#include "queries/SchedulerEventCopyList.h"
 #include "queries/SchedulerEventList.h"
 #include "storage/SchedulerControlEvent.h"
 #include "tests/queries/QueryFixture.h"
@@ -71,12 +73,12 @@ TEST_F(EventListTest, AssignCombinesLists) {
     }
 }
 
-TEST_F(EventListTest, DestroyItemsFreesOwnedCopies) {
+TEST_F(EventListTest, ClearingACopyListFreesItsCopies) {
     TSchedulerEvent* a = Single("a", At(1, 9), At(1, 10));
-    TSchedulerEventList list;
-    list.Add(new TSchedulerControlEvent(*a));
-    list.Add(new TSchedulerControlEvent(*a));
-    list.DestroyItems();
+    TSchedulerEventCopyList list;
+    list.Add(std::make_unique<TSchedulerControlEvent>(*a));
+    list.Add(std::make_unique<TSchedulerControlEvent>(*a));
+    list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(storage.EventCount(), 1);
 }
