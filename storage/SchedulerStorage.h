@@ -60,7 +60,7 @@ public:
     TSchedulerEvent* GetEventByID(const TValue& id) const;
     // A new event with its defaults, at editing level 1, without a row, on the pending list.
     // The storage owns it (as it owns every event); the pointer stays valid until the event
-    // is discarded or, once posted, until a rebuild finds its row gone. The caller sets its
+    // is discarded or deleted, or until a rebuild finds its row gone. The caller sets its
     // values and calls Post, or gives it up with DiscardNewEvent.
     TSchedulerEvent* CreateEvent();
     // Frees a new event that was never posted (still pending, without a row); any other

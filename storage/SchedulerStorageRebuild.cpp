@@ -72,7 +72,7 @@ void TSchedulerStorage::PlanBinding(TBindPlan& plan) {
     // Old events by ID. Rows keep their order from one rebuild to the next, so both the old
     // list and the rows are usually already in ascending ID order: a merge walk then finds
     // each event in constant time, and only rows out of order fall back to a binary search.
-    // An entry holds the event's list position, -1 once a row has taken it.
+    // An entry holds the event's position in the current list.
     std::vector<std::pair<std::int32_t, int>> old;
     old.reserve(events_.size());
     for (int i = 0; i < EventCount(); ++i) {
