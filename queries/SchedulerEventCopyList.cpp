@@ -17,8 +17,11 @@ TSchedulerControlEvent* TSchedulerEventCopyList::Add(std::unique_ptr<TSchedulerC
 }
 
 void TSchedulerEventCopyList::Clear() {
-    while (!items_.empty())
-        items_.pop_back();
+    // The list is empty before the first copy goes.
+    std::vector<std::unique_ptr<TSchedulerControlEvent>> items;
+    items.swap(items_);
+    while (!items.empty())
+        items.pop_back();
 }
 
 int TSchedulerEventCopyList::IndexOf(const TSchedulerEvent* event) const {
