@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct TEventState {
     const TSchedulerEvent* nextException;
     bool operator==(const TEventState&) const = default;
 };
+
+void PrintTo(const TEventState& s, std::ostream* os) {
+    *os << "{" << s.event << " row " << s.recordIndex << " at " << s.listIndex << " pattern "
+        << s.pattern << " next " << s.nextException << "}";
+}
 
 std::vector<TEventState> StateOf(const TSchedulerStorage& storage) {
     std::vector<TEventState> state;
