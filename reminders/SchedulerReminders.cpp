@@ -188,9 +188,7 @@ std::string TSchedulerReminders::GetDueTimeText(TSchedulerReminder& reminder, TD
 
 void TSchedulerReminders::ShowReminderWindow() {
     if (!reminderWindow_) {
-        std::erase_if(closedWindows_, [](const std::unique_ptr<ISchedulerReminderWindow>& w) {
-            return !w->IsBusy();
-        });
+        std::erase_if(closedWindows_, [](const auto& window) { return !window->IsBusy(); });
         closedWindows_.reserve(closedWindows_.size() + 1);
         reminderWindow_ = CreateReminderWindow();
         if (!reminderWindow_)

@@ -221,8 +221,7 @@ private:
     std::unique_ptr<TSchedulerFilteredEventList> candidates_;
     TSchedulerReminderList reminders_;
     std::unique_ptr<ISchedulerReminderWindow> reminderWindow_;
-    // Windows that closed, freed when the next window is made (room for the current one to
-    // join them is made with it).
+    // Closed windows, freed when the next one is made (which makes room for it to join them).
     std::vector<std::unique_ptr<ISchedulerReminderWindow>> closedWindows_;
     TReminderCheckSchedule schedule_;
     bool refreshing_ = false;
