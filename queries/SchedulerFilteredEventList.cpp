@@ -81,11 +81,11 @@ void TSchedulerFilteredEventList::AddEvent(TSchedulerEvent& event, const TValue&
 }
 
 void TSchedulerFilteredEventList::AddStoredEvent(TSchedulerEvent& event, std::int32_t type,
-                                                 const TValue& resource) {
+                                                 const TValue& resource, TIndexedSeries* series) {
     if (!IsOffered(event))
         return;
     if (type == etPattern)
-        AddSeries(event, resource, false);
+        AddSeries(event, resource, false, series);
     else if (type == etSingle)
         AddSingle(event, resource);
 }
@@ -145,19 +145,26 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
                PassOver(start, finish)) {
         return;
     }
-    if (!patternValues_ && !(storage_ ? *storage_ : pattern.Storage()).OnFilterEvent())
-        patternValues_ = TSchedulerControlEvent::ReadValues(pattern);
+    if (!patternValues_ && !(storage_ ? *storage_ : pattern.Storage()).OnFilterEvent()) {
+        if (indexed_ && !indexed_->values)
+            indexed_->values = TSchedulerControlEvent::ReadValues(pattern);
+        patternValues_ = indexed_ ? indexed_->values : TSchedulerControlEvent::ReadValues(pattern);
+    }
     std::unique_ptr<TSchedulerControlEvent> made = CreateCopy(pattern, patternValues_);
     TSchedulerControlEvent* copy = made.get();
     // Written so that, with the copy's own time bias, the times read back as calculated.
     const double bias = copy->TimeBias();
+    std::vector<std::pair<int, TValue>> values;
+    values.reserve(6);
+    values.emplace_back(fiEventType, TValue(static_cast<std::int32_t>(etOccurrence)));
+    values.emplace_back(fiFinish, TValue::Date(finish + bias));
     if (pattern.RecordIndex() >= 0)
-        copy->SetValue(fiParentID, pattern.ID());
-    copy->SetValue(fiStart, TValue::Date(start + bias));
-    copy->SetValue(fiFinish, TValue::Date(finish + bias));
-    copy->SetValue(fiRecurrenceIndex, TValue(static_cast<std::int32_t>(calc.OccurrenceIndex())));
-    copy->SetValue(fiEventType, TValue(static_cast<std::int32_t>(etOccurrence)));
-    copy->SetValue(fiReminderDate, TValue::Date(pattern.ReminderDate() + bias));
+        values.emplace_back(fiParentID, pattern.ID());
+    values.emplace_back(fiRecurrenceIndex,
+                        TValue(static_cast<std::int32_t>(calc.OccurrenceIndex())));
+    values.emplace_back(fiReminderDate, TValue::Date(pattern.ReminderDate() + bias));
+    values.emplace_back(fiStart, TValue::Date(start + bias));
+    copy->SetValues(std::move(values));
     copy->SetPattern(&pattern);
     AddCopy(std::move(made));
     if (!Accepted(*copy)) {
@@ -174,26 +181,21 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
 // listed wherever they were moved to when the walk would have reached them, are taken from
 // the series' exceptions directly.
 void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TValue& resource,
-                                            bool editedSeries) {
+                                            bool editedSeries, TIndexedSeries* indexed) {
     if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
         return;
-    // The chain runs from the exception stored last: for an index held by several
-    // exceptions, the first one met wins.
     exceptions_.clear();
-    if (!editedSeries) {
-        for (TSchedulerEvent* e = pattern.NextException(); e; e = e->NextException())
-            exceptions_.emplace_back(e->RecurrenceIndex(), e);
-        if (exceptions_.size() > 1) {
-            auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
-            std::stable_sort(exceptions_.begin(), exceptions_.end(), byIndex);
-            auto sameIndex = [](const auto& a, const auto& b) { return a.first == b.first; };
-            exceptions_.erase(std::unique(exceptions_.begin(), exceptions_.end(), sameIndex),
-                              exceptions_.end());
-        }
-    }
+    if (!editedSeries && !indexed)
+        ReadSeriesExceptions(pattern, exceptions_);
+    const TSeriesExceptions& exceptions = indexed ? indexed->exceptions : exceptions_;
 
     patternValues_.reset();
-    TSchedulerOccurrenceCalculator calc(pattern.SeriesPattern(), periodStart_, periodFinish_);
+    indexed_ = indexed;
+    TSchedulerOccurrenceCalculator calc =
+        indexed ? TSchedulerOccurrenceCalculator(indexed->pattern, indexed->rule, periodStart_,
+                                                 periodFinish_)
+                : TSchedulerOccurrenceCalculator(pattern.SeriesPattern(), periodStart_,
+                                                 periodFinish_);
     const TOccurrencePattern& p = calc.Pattern();
     const TRecurrenceRule& rule = calc.Rule();
     const TDateTime limit = calc.FinishLimit();
@@ -235,9 +237,9 @@ void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TVal
             // is then further back.
             auto hasException = [&](std::int64_t k) {
                 auto it = std::lower_bound(
-                    exceptions_.begin(), exceptions_.end(), k,
+                    exceptions.begin(), exceptions.end(), k,
                     [](const auto& entry, std::int64_t index) { return entry.first < index; });
-                return it != exceptions_.end() && it->first == k;
+                return it != exceptions.end() && it->first == k;
             };
             while (w > 0 && hasException(w))
                 --w;
@@ -248,8 +250,8 @@ void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TVal
     }
 
     std::size_t cursor = 0;
-    for (; cursor < exceptions_.size() && exceptions_[cursor].first < first; ++cursor)
-        addChangedOutside(exceptions_[cursor].first, *exceptions_[cursor].second);
+    for (; cursor < exceptions.size() && exceptions[cursor].first < first; ++cursor)
+        addChangedOutside(exceptions[cursor].first, *exceptions[cursor].second);
 
     const bool patternListed = resource.IsNull() || EventHasResource(pattern, resource);
     TSchedulerControlEvent* lastAdded = nullptr;
@@ -260,18 +262,18 @@ void TSchedulerFilteredEventList::AddSeries(TSchedulerEvent& pattern, const TVal
                           : TimeLine(start) > TimeLine(periodFinish_))
             break;
         const std::int64_t k = calc.OccurrenceIndex();
-        for (; cursor < exceptions_.size() && exceptions_[cursor].first < k; ++cursor)
-            addChangedOutside(exceptions_[cursor].first, *exceptions_[cursor].second);
-        if (cursor < exceptions_.size() && exceptions_[cursor].first == k) {
-            TSchedulerEvent& e = *exceptions_[cursor++].second;
+        for (; cursor < exceptions.size() && exceptions[cursor].first < k; ++cursor)
+            addChangedOutside(exceptions[cursor].first, *exceptions[cursor].second);
+        if (cursor < exceptions.size() && exceptions[cursor].first == k) {
+            TSchedulerEvent& e = *exceptions[cursor++].second;
             if (e.EventType() == etChangedOccurrence)
                 AddSingle(e, resource);
         } else if (patternListed) {
             AddOccurrence(pattern, calc, lastAdded);
         }
     }
-    for (; cursor < exceptions_.size(); ++cursor)
-        addChangedOutside(exceptions_[cursor].first, *exceptions_[cursor].second);
+    for (; cursor < exceptions.size(); ++cursor)
+        addChangedOutside(exceptions[cursor].first, *exceptions[cursor].second);
 }
 
 }  // namespace pb

@@ -15,6 +15,7 @@
 
 #include "common/DateTime.h"
 #include "common/Value.h"
+#include "queries/IndexedSeries.h"
 #include "queries/SchedulerEventCopyList.h"
 #include "storage/SchedulerControlEvent.h"
 
@@ -34,8 +35,10 @@ public:
     // resource: Null for every resource, otherwise only events that belong to it.
     virtual void AddEvent(TSchedulerEvent& event, const TValue& resource);
     // The same for a stored event (never a copy) whose type the caller has already read from
-    // its row, which saves a second read per event in a full scan.
-    void AddStoredEvent(TSchedulerEvent& event, std::int32_t type, const TValue& resource);
+    // its row, which saves a second read per event in a full scan; a series may come with
+    // its entry of the period index, read from the storage as it is now.
+    void AddStoredEvent(TSchedulerEvent& event, std::int32_t type, const TValue& resource,
+                        TIndexedSeries* series = nullptr);
     // A run-time copy of the event with the time bias CopyTimeBias gives it; made from the
     // event's values as already read when they are given.
     std::unique_ptr<TSchedulerControlEvent> CreateCopy(TSchedulerEvent& event,
@@ -70,8 +73,10 @@ protected:
     // The single-event rule for a single event or a stored changed occurrence.
     void AddSingle(TSchedulerEvent& event, const TValue& resource);
     // The series rule; an edited series (the editor's copy of a series whose recurrence was
-    // changed) is expanded without its stored exceptions.
-    void AddSeries(TSchedulerEvent& pattern, const TValue& resource, bool editedSeries);
+    // changed) is expanded without its stored exceptions. With its index entry, the pattern,
+    // the exceptions and the pattern's values are taken from there.
+    void AddSeries(TSchedulerEvent& pattern, const TValue& resource, bool editedSeries,
+                   TIndexedSeries* indexed = nullptr);
 
     TDateTime periodFinish_ = 0;
     TDateTime now_ = 0;
@@ -87,13 +92,15 @@ private:
     void AddOccurrence(TSchedulerEvent& pattern, const TSchedulerOccurrenceCalculator& calc,
                        TSchedulerControlEvent*& lastAdded);
 
-    // Exceptions of the series being expanded: (occurrence index, exception), ascending, only
-    // the one stored last for each index. Kept between series to save allocations.
-    std::vector<std::pair<std::int64_t, TSchedulerEvent*>> exceptions_;
+    // Exceptions of a series expanded without an index entry. Kept between series to save
+    // allocations.
+    TSeriesExceptions exceptions_;
     // The values of the pattern being expanded, read at its first listed occurrence and
     // shared by the copies of all its occurrences (not while a filter handler could change
-    // the pattern between two of them).
+    // the pattern between two of them); kept in the index entry, when there is one, for the
+    // next queries.
     TSharedEventValues patternValues_;
+    TIndexedSeries* indexed_ = nullptr;
 };
 
 // True when the event belongs to the resource: its ResourceID equals it, or holds several

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/FormatSettings.h"
 #include "storage/EventFields.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -38,7 +39,8 @@ TSchedulerPeriodIndex* TSchedulerPeriodIndex::For(TSchedulerStorage& storage) {
         cache = std::make_unique<TSchedulerPeriodIndex>();
         index = static_cast<TSchedulerPeriodIndex*>(cache.get());
     }
-    if (!index->built_ || index->version_ != storage.EventsVersion()) {
+    if (!index->built_ || index->version_ != storage.EventsVersion() ||
+        !(index->settings_ == SettingsOf(storage))) {
         index->built_ = false;
         index->Build(storage);
         // Reading the events' times may not change the storage; should it ever, the index
@@ -50,17 +52,47 @@ TSchedulerPeriodIndex* TSchedulerPeriodIndex::For(TSchedulerStorage& storage) {
     return index;
 }
 
+TSchedulerPeriodIndex::TSettings TSchedulerPeriodIndex::SettingsOf(
+    const TSchedulerStorage& storage) {
+    const TFormatSettings* format = storage.Context().Format;
+    return {storage.TimeBias(), format ? static_cast<int>(format->StartOfWeek) : -1,
+            storage.FieldCount()};
+}
+
 void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     version_ = storage.EventsVersion();
     always_.clear();
     longestSpan_ = 0;
+    // The entries of the last build serve only under the same settings.
+    const TSettings settings = SettingsOf(storage);
+    std::vector<TSeriesSlot> previous;
+    if (settings == settings_)
+        previous = std::move(series_);
+    series_.clear();
+    stretches_.clear();
+    previousByEvent_.clear();
+    settings_ = settings;
+    std::size_t cursor = 0;
+
     const TSchedulerStorageDataController& store = storage.DataController();
     const std::int32_t* types = nullptr;
     const std::uint8_t* nulls = nullptr;
     if (!store.IntegerColumnView(fiEventType, types, nulls))
         types = nullptr;
+    // The stored times as the events read them (Null as 0, else less the time bias), straight
+    // from the columns, which saves filling every event's cache after each change.
+    const auto starts = store.ColumnArrays(fiStart);
+    const auto finishes = store.ColumnArrays(fiFinish);
+    const bool columnTimes = starts.dates && starts.nulls && finishes.dates && finishes.nulls;
+    const double bias = storage.TimeBias();
+    auto storedTime = [bias](const TSchedulerStorageDataController::TConstColumnArrays& column,
+                             int row) {
+        return (*column.nulls)[row] ? 0.0 : (*column.dates)[row] - bias;
+    };
+    const TSeriesRowReader reader(store);
     const int rows = store.RecordCount();
     const int count = storage.EventCount();
+    slotOf_.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
     // The key of every position, not-a-number where the position is not indexed.
     std::vector<TDateTime> keys(static_cast<std::size_t>(std::max(count, 0)),
                                 std::numeric_limits<TDateTime>::quiet_NaN());
@@ -76,12 +108,18 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
         const std::int32_t type = nulls[row] ? std::int32_t{etSingle} : types[row];
         if (type == etDeletedOccurrence || type == etChangedOccurrence || type == etOccurrence)
             continue;
+        if (type == etPattern) {
+            if (!IndexSeries(i, event, reader, previous, cursor))
+                always_.push_back(i);
+            continue;
+        }
         if (type != etSingle) {
             always_.push_back(i);
             continue;
         }
-        const TDateTime start = TimeLine(event.Start());
-        const TDateTime span = TimeLine(event.Finish()) - start;
+        const TDateTime start = TimeLine(columnTimes ? storedTime(starts, row) : event.Start());
+        const TDateTime span =
+            TimeLine(columnTimes ? storedTime(finishes, row) : event.Finish()) - start;
         if (!std::isfinite(start) || !std::isfinite(span) || span > kLongestIndexedSpan) {
             always_.push_back(i);
             continue;
@@ -91,6 +129,56 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     }
     Sort(keys);
     keyOf_ = std::move(keys);
+}
+
+bool TSchedulerPeriodIndex::IndexSeries(int position, const TSchedulerEvent& event,
+                                        const TSeriesRowReader& reader,
+                                        std::vector<TSeriesSlot>& previous, std::size_t& cursor) {
+    if (!reader.Read(event, scratch_))
+        return false;
+    // Series keep their order from one build to the next; one out of order is looked up.
+    TSeriesSlot* match = nullptr;
+    if (cursor < previous.size() && previous[cursor].event == &event) {
+        match = &previous[cursor++];
+    } else if (!previous.empty()) {
+        if (previousByEvent_.empty()) {
+            for (std::size_t i = 0; i < previous.size(); ++i)
+                previousByEvent_.emplace_back(previous[i].event, i);
+            std::sort(previousByEvent_.begin(), previousByEvent_.end());
+        }
+        auto it = std::lower_bound(previousByEvent_.begin(), previousByEvent_.end(),
+                                   std::make_pair(&event, std::size_t{0}));
+        if (it != previousByEvent_.end() && it->first == &event)
+            match = &previous[it->second];
+    }
+    TSeriesSlot slot;
+    slot.position = position;
+    slot.event = &event;
+    if (match && match->entry && match->rows == scratch_) {
+        slot.entry = std::move(match->entry);
+        // The values hold fields the rows above do not cover.
+        slot.entry->values.reset();
+    } else {
+        slot.entry = std::make_unique<TIndexedSeries>(event);
+    }
+    slot.rows = std::move(scratch_);
+    // The next reading reuses the room of the rows it replaced.
+    if (match)
+        scratch_ = std::move(match->rows);
+    const TIndexedSeries& entry = *slot.entry;
+    stretches_.push_back({entry.bounded ? entry.from : -std::numeric_limits<TDateTime>::infinity(),
+                          entry.bounded ? entry.to : std::numeric_limits<TDateTime>::infinity(),
+                          position});
+    slotOf_[static_cast<std::size_t>(position)] = static_cast<int>(series_.size());
+    series_.push_back(std::move(slot));
+    return true;
+}
+
+TIndexedSeries* TSchedulerPeriodIndex::Series(int position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= slotOf_.size())
+        return nullptr;
+    const int slot = slotOf_[static_cast<std::size_t>(position)];
+    return slot < 0 ? nullptr : series_[static_cast<std::size_t>(slot)].entry.get();
 }
 
 // The entries are the (key, position) pairs of the indexed positions, in ascending order.
@@ -150,8 +238,16 @@ bool TSchedulerPeriodIndex::Candidates(TDateTime start, TDateTime finish,
     for (auto it = first; it != byStart_.end() && !(it->first > to); ++it)
         singles_.push_back(it->second);
     std::sort(singles_.begin(), singles_.end());
-    positions.resize(singles_.size() + always_.size());
-    std::merge(singles_.begin(), singles_.end(), always_.begin(), always_.end(), positions.begin());
+    // A series is a candidate when its stretch touches the period.
+    const TDateTime lineStart = TimeLine(start), lineFinish = TimeLine(finish);
+    touched_.clear();
+    for (const TStretch& s : stretches_)
+        if (s.from <= lineFinish && s.to >= lineStart)
+            touched_.push_back(s.position);
+    merged_.resize(singles_.size() + touched_.size());
+    std::merge(singles_.begin(), singles_.end(), touched_.begin(), touched_.end(), merged_.begin());
+    positions.resize(merged_.size() + always_.size());
+    std::merge(merged_.begin(), merged_.end(), always_.begin(), always_.end(), positions.begin());
     return true;
 }
 

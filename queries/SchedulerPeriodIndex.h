@@ -1,19 +1,26 @@
 #pragma once
 // TSchedulerPeriodIndex: the storage's events arranged so that a period query looks only at
 // the events that can fall in its period. Stored single events are kept sorted by the time
-// line of their start, with the longest of their spans as the look-back; every other event a
-// query offers (series, events without a readable type) is always a candidate. Exceptions and
-// stored occurrences, which a query never offers on their own, are left out.
+// line of their start, with the longest of their spans as the look-back. Each series keeps
+// what its expansion reads (TIndexedSeries), with the stretch of the time line it can list
+// copies in; a query is offered the series whose stretch touches its period. Every other
+// event a query offers (events without a readable type or rows, series whose rows cannot be
+// read from the columns) is always a candidate. Exceptions and stored occurrences, which a
+// query never offers on their own, are left out.
 //
 // The index describes the event list of one EventsVersion of the storage and is rebuilt
-// lazily after any change; it is not used while the storage is updating or locked, while an
+// lazily after any change, and after a change of the first day of the week, which weekly
+// series count from; it is not used while the storage is updating or locked, while an
 // event is being edited (it then reads its edit buffer), or while a filter handler runs code
-// of the owner's for every event.
+// of the owner's for every event. A rebuild reads the times straight from the columns, and
+// keeps the entry of every series whose rows (TSeriesRows) read the same as before.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "common/DateTime.h"
+#include "queries/IndexedSeries.h"
 #include "storage/SchedulerStorageQueryCache.h"
 
 namespace pb {
@@ -30,14 +37,48 @@ public:
     // (time-line values), ascending; a superset of the events a query would list. False
     // when the period's ends are not numbers: the caller scans every event then.
     bool Candidates(TDateTime start, TDateTime finish, std::vector<int>& positions) const;
+    // The entry of the series at a position of the storage's event list; nullptr when the
+    // position holds no indexed series. Valid until the next call of For.
+    TIndexedSeries* Series(int position) const;
 
 private:
+    // What every entry was read with: entries made under other settings are all dropped.
+    struct TSettings {
+        double timeBias = 0;
+        int startOfWeek = 0;
+        int fieldCount = 0;
+        bool operator==(const TSettings&) const = default;
+    };
+    struct TSeriesSlot {
+        int position = 0;
+        const TSchedulerEvent* event = nullptr;
+        TSeriesRows rows;
+        std::unique_ptr<TIndexedSeries> entry;
+    };
+    static TSettings SettingsOf(const TSchedulerStorage& storage);
     void Build(TSchedulerStorage& storage);
     // Makes byStart_ the sorted pairs of `keys` (by position, not-a-number: not indexed).
     void Sort(const std::vector<TDateTime>& keys);
+    // Adds the series at the position, with the entry of the last build when its rows read
+    // the same; false when its rows cannot be read.
+    bool IndexSeries(int position, const TSchedulerEvent& event, const TSeriesRowReader& reader,
+                     std::vector<TSeriesSlot>& previous, std::size_t& cursor);
 
     std::uint64_t version_ = 0;
     bool built_ = false;
+    TSettings settings_;
+    // The series, by position ascending, and the slot of every position (-1: none).
+    std::vector<TSeriesSlot> series_;
+    std::vector<int> slotOf_;
+    // The stretch of every series, in the order of series_, for the look-up of a query.
+    struct TStretch {
+        TDateTime from, to;
+        int position;
+    };
+    std::vector<TStretch> stretches_;
+    // The slots of the last build by event, made only when a series is not found in order.
+    std::vector<std::pair<const TSchedulerEvent*, std::size_t>> previousByEvent_;
+    TSeriesRows scratch_;
     // (time line of the start, position), sorted.
     std::vector<std::pair<TDateTime, int>> byStart_;
     // The keys byStart_ was last made from, by position.
@@ -46,8 +87,10 @@ private:
     TDateTime longestSpan_ = 0;
     // Positions offered to every query, ascending.
     std::vector<int> always_;
-    // Scratch for the sorted single events of one query.
+    // Scratch for the sorted single events and series of one query.
     mutable std::vector<int> singles_;
+    mutable std::vector<int> touched_;
+    mutable std::vector<int> merged_;
 };
 
 }  // namespace pb

@@ -17,12 +17,12 @@ namespace {
 // `positions` is null), in storage order. The event types are read straight from the rows'
 // column where that is safe (an event that is not editing reads its row): exceptions, which a
 // list never takes on their own, are then skipped without a call, and the list is given the
-// type of the others.
+// type of the others, and a series its entry of the period index when there is one.
 template <typename TSkip>
 void OfferEvents(TSchedulerStorage& storage,
                  const std::vector<std::unique_ptr<TSchedulerEvent>>& events,
-                 const std::vector<int>* positions, TSchedulerFilteredEventList& list,
-                 const TValue& resource, TSkip skip) {
+                 const std::vector<int>* positions, const TSchedulerPeriodIndex* index,
+                 TSchedulerFilteredEventList& list, const TValue& resource, TSkip skip) {
     const TSchedulerStorageDataController& store = storage.DataController();
     const std::int32_t* types = nullptr;
     const std::uint8_t* nulls = nullptr;
@@ -50,7 +50,9 @@ void OfferEvents(TSchedulerStorage& storage,
             const std::int32_t type = nulls[row] ? std::int32_t{etSingle} : types[row];
             if (type == etDeletedOccurrence || type == etChangedOccurrence || type == etOccurrence)
                 continue;
-            list.AddStoredEvent(event, type, resource);
+            TIndexedSeries* series =
+                index && type == etPattern ? index->Series(static_cast<int>(i)) : nullptr;
+            list.AddStoredEvent(event, type, resource, series);
         } else {
             list.AddEvent(event, resource);
         }
@@ -83,9 +85,9 @@ bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime s
     TSchedulerPeriodIndex* index =
         list.UsePeriodIndex ? TSchedulerPeriodIndex::For(*this) : nullptr;
     if (index && index->Candidates(list.PeriodStart(), list.PeriodFinish(), positions))
-        OfferEvents(*this, events_, &positions, list, resource, outsideRange);
+        OfferEvents(*this, events_, &positions, index, list, resource, outsideRange);
     else
-        OfferEvents(*this, events_, nullptr, list, resource, outsideRange);
+        OfferEvents(*this, events_, nullptr, nullptr, list, resource, outsideRange);
     list.AfterFill();
     return list.Count() > 0;
 }
@@ -102,7 +104,8 @@ bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDa
     list.SetReminderMode(true);
     // The present that tells the past from today.
     list.SetNow(now);
-    OfferEvents(*this, events_, nullptr, list, TValue(), [](TSchedulerEvent&) { return false; });
+    OfferEvents(*this, events_, nullptr, nullptr, list, TValue(),
+                [](TSchedulerEvent&) { return false; });
     list.AfterFill();
     return list.Count() > 0;
 }

@@ -23,7 +23,13 @@ std::int64_t FirstDayAfter(TDateTime limit) {
 TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern,
                                                                TDateTime rangeStart,
                                                                TDateTime rangeFinish)
-    : pattern_(pattern), rule_(pattern), rangeStart_(rangeStart), rangeFinish_(rangeFinish) {
+    : TSchedulerOccurrenceCalculator(pattern, TRecurrenceRule(pattern), rangeStart, rangeFinish) {}
+
+TSchedulerOccurrenceCalculator::TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern,
+                                                               const TRecurrenceRule& rule,
+                                                               TDateTime rangeStart,
+                                                               TDateTime rangeFinish)
+    : pattern_(pattern), rule_(rule), rangeStart_(rangeStart), rangeFinish_(rangeFinish) {
     lastIndex_ = static_cast<std::int64_t>(pattern.OccurrenceCount) - 1;
     finishLimit_ = pattern.OccurrenceCount == 0 ? pattern.EndDate : rangeFinish;
     if (IsCalendarDateTime(pattern.Start) && std::isfinite(pattern.Duration) &&

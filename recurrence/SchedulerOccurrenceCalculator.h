@@ -18,6 +18,10 @@ public:
     // limit the expansion; the range finish ends a series that has no end of its own.
     TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern, TDateTime rangeStart,
                                    TDateTime rangeFinish);
+    // The same with the pattern's rule already made (TRecurrenceRule(pattern), kept by a caller
+    // that expands one series many times).
+    TSchedulerOccurrenceCalculator(const TOccurrencePattern& pattern, const TRecurrenceRule& rule,
+                                   TDateTime rangeStart, TDateTime rangeFinish);
 
     // Advances to the next occurrence. True when there is one; false once the series has
     // ended by its count, by its end date (an occurrence on the end date's day still counts),

@@ -81,6 +81,24 @@ void TSchedulerControlEvent::SetValue(int field, const TValue& value) {
         set_.emplace(set, field, value);
 }
 
+void TSchedulerControlEvent::SetValues(std::vector<std::pair<int, TValue>> values) {
+    if (values.empty())
+        return;
+    const bool ascending =
+        std::adjacent_find(values.begin(), values.end(), [](const auto& a, const auto& b) {
+            return a.first >= b.first;
+        }) == values.end();
+    if (!set_.empty() || !ascending) {
+        for (const auto& [field, value] : values)
+            SetValue(field, value);
+        return;
+    }
+    for (const auto& entry : values)
+        CheckField(entry.first);
+    set_ = std::move(values);
+    modified_ = true;
+}
+
 TValue TSchedulerControlEvent::ID() const {
     if (recordIndex_ == -1 && cachedID_.IsNull())
         throw EInvalidDataControllerOperation(kRecordIndexOutOfRange);

@@ -41,6 +41,9 @@ public:
     TValue GetValue(int field) const override;
     // Sets the modified mark and keeps the value; the storage is not touched.
     void SetValue(int field, const TValue& value) override;
+    // SetValue of each (field, value): the values an event list gives every occurrence copy,
+    // set in one step when the copy has none of its own yet and they come by field ascending.
+    void SetValues(std::vector<std::pair<int, TValue>> values);
     double TimeBias() const override { return timeBias_; }
     // Set by the list that makes the copy.
     void SetTimeBias(double bias) {
