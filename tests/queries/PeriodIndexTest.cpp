@@ -9,6 +9,7 @@
 
 #include "common/MemoryStream.h"
 #include "queries/SchedulerFilteredEventList.h"
+#include "storage/StorageHistory.h"
 #include "tests/queries/QueryFixture.h"
 #include "tests/queries/QueryReference.h"
 
@@ -101,14 +102,76 @@ public:
         finish = start + lengths[Uniform(0, 4)];
     }
 
-    // Both queries over one period; returns how many events the full scan listed.
+    // Both queries over one period; returns how many events the full scan listed. The
+    // copies' captions come from values the index may keep: they must read as stored now.
     std::size_t ComparePeriod(TDateTime start, TDateTime finish) {
         SCOPED_TRACE("period " + std::to_string(start) + " .. " + std::to_string(finish));
         storage.GetEvents(indexed, start, finish);
         storage.GetEvents(scanned, start, finish);
         const auto expected = RowsOf(scanned);
         EXPECT_EQ(RowsOf(indexed), expected);
+        EXPECT_EQ(Captions(indexed), Captions(scanned));
         return expected.size();
+    }
+
+    static std::vector<std::string> Captions(const TSchedulerFilteredEventList& list) {
+        std::vector<std::string> captions;
+        for (int i = 0; i < list.Count(); ++i)
+            captions.push_back(list.Items(i)->Caption());
+        return captions;
+    }
+
+    // A series of any kind and end, with changed occurrences (some moved years away, out of
+    // the series' own stretch) and deleted ones.
+    TSchedulerEvent* StoreVariedSeries(int i) {
+        const int kind = Uniform(0, 3);
+        TSchedulerEvent* pattern = Series(
+            "varied " + std::to_string(i),
+            EncodeDate(2025, 6, 1) + Uniform(0, 600) + Minutes(0, 1439), Minutes(0, 3000),
+            [&](TRecurrenceData& d) {
+                d.RecurrenceKind = static_cast<std::uint8_t>(kind);
+                d.Interval = Uniform(1, 3);
+                d.WeekDays = static_cast<std::uint8_t>(Uniform(1, 127));
+                d.DayKind = static_cast<std::uint8_t>(kind >= rkMonthly ? Uniform(0, 10) : 0);
+                d.DayIndex = Uniform(1, 5);
+                switch (Uniform(0, 2)) {
+                    case 0:
+                        d.OccurrenceCount = -1;
+                        break;
+                    case 1:
+                        d.OccurrenceCount = Uniform(1, 60);
+                        break;
+                    default:
+                        d.OccurrenceCount = 0;
+                        d.EndDate = EncodeDate(2026, 1, 1) + Uniform(0, 500) + Minutes(0, 1439);
+                        break;
+                }
+            });
+        for (int n = Uniform(0, 3); n > 0; --n)
+            StoreException(*pattern);
+        return pattern;
+    }
+
+    void StoreException(TSchedulerEvent& pattern) {
+        const TValue id = pattern.ID();
+        if (Chance(30)) {
+            Exception(id, Uniform(0, 40), etDeletedOccurrence);
+            return;
+        }
+        const TDateTime start = (Chance(30) ? EncodeDate(2029, 1, 1) : EncodeDate(2026, 1, 1)) +
+                                Uniform(0, 500) + Minutes(0, 1439);
+        Exception(id, Uniform(0, 40), etChangedOccurrence, start, start + Minutes(0, 600));
+    }
+
+    // A random stored event of the given type, or nullptr.
+    TSchedulerEvent* AnyOfType(std::int32_t type) {
+        std::vector<TSchedulerEvent*> found;
+        for (int i = 0; i < storage.EventCount(); ++i)
+            if (storage.Events(i).EventType() == type)
+                found.push_back(&storage.Events(i));
+        if (found.empty())
+            return nullptr;
+        return found[static_cast<std::size_t>(Uniform(0, static_cast<int>(found.size()) - 1))];
     }
 
     // Both queries over `periods` random periods; returns how many listed anything.
@@ -181,6 +244,105 @@ TEST_F(PeriodIndexTest, FollowsEveryChangeOfTheStorage) {
                 break;
             default: {  // the time bias moves every stored time
                 storage.SetStoreUsingGlobalTime(!storage.StoreUsingGlobalTime(), 0.25);
+                break;
+            }
+        }
+        CollectEnds();
+        Compare(10);
+    }
+}
+
+// What the index keeps of a series between changes is kept only while the rows it was read
+// from read the same: every change of a pattern, of its exceptions, of the series as a
+// whole, of the settings it is read with, and the changes of undo and of a load.
+TEST_F(PeriodIndexTest, SeriesFollowEveryChangeOfTheirRowsAndSettings) {
+    Populate(150, 0);
+    for (int i = 0; i < 40; ++i)
+        StoreVariedSeries(i);
+    TStorageHistory history(storage);
+    CollectEnds();
+    for (int round = 0; round < 90; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Compare(6);  // the index now holds the series as they are
+        TSchedulerEvent* pattern = AnyOfType(etPattern);
+        TSchedulerEvent* changed = AnyOfType(etChangedOccurrence);
+        TSchedulerEvent* deleted = AnyOfType(etDeletedOccurrence);
+        ASSERT_NE(pattern, nullptr);
+        switch (round % 15) {
+            case 0: {  // another pattern
+                TRecurrenceData d = pattern->RecurrenceInfo().GetData();
+                d.Interval = Uniform(1, 4);
+                if (Chance(50))
+                    d.OccurrenceCount = Uniform(1, 30);
+                pattern->RecurrenceInfo().SetData(d);
+                break;
+            }
+            case 1:  // moved
+                pattern->MoveTo(pattern->Start() + Uniform(-200, 200) + Minutes(0, 600));
+                break;
+            case 2:  // longer or shorter
+                pattern->SetFinish(pattern->Start() + Minutes(0, 4000));
+                break;
+            case 3:  // a new exception, perhaps far away
+                StoreException(*pattern);
+                break;
+            case 4:  // an exception moved, or made another occurrence's
+                if (changed) {
+                    if (Chance(50))
+                        changed->MoveTo(changed->Start() + Uniform(-400, 400));
+                    else
+                        changed->SetRecurrenceIndex(Uniform(0, 40));
+                }
+                break;
+            case 5:  // a changed occurrence deleted, a deleted one changed back
+                if (changed)
+                    changed->SetEventType(etDeletedOccurrence);
+                if (deleted)
+                    deleted->SetEventType(etChangedOccurrence);
+                break;
+            case 6:  // an exception's row removed
+                if (changed)
+                    storage.DataController().DeleteRecords({changed->RecordIndex()});
+                break;
+            case 7:  // the exceptions dropped, or the whole series
+                if (Chance(50))
+                    pattern->DeleteExceptions();
+                else
+                    pattern->Delete();
+                break;
+            case 8: {  // a single event made a series, and a series a single event
+                TSchedulerEvent* single = AnyOfType(etSingle);
+                storage.BeginUpdate();
+                if (single)
+                    single->SetEventType(etPattern);
+                pattern->SetEventType(etSingle);
+                storage.EndUpdate();
+                break;
+            }
+            case 9:  // new series where others went
+                StoreVariedSeries(1000 + round);
+                break;
+            case 10:  // a value the copies show
+                pattern->SetCaption("renamed " + std::to_string(round));
+                break;
+            case 11:  // the first day of the week, which weekly intervals count from
+                format.StartOfWeek = static_cast<TDay>(Uniform(0, 6));
+                break;
+            case 12:  // the time bias
+                storage.SetStoreUsingGlobalTime(!storage.StoreUsingGlobalTime(), 0.375);
+                break;
+            case 13:  // undone, and made again
+                history.Undo();
+                if (Chance(50)) {
+                    Compare(3);
+                    history.Redo();
+                }
+                break;
+            default: {  // loaded again, the events made afresh
+                TMemoryStream saved;
+                storage.SaveToStream(saved);
+                saved.SetPosition(0);
+                storage.LoadFromStream(saved);
                 break;
             }
         }
