@@ -109,8 +109,14 @@ bool TSchedulerFilteredEventList::SingleTimesPass(const TSchedulerEvent& event) 
 }
 
 void TSchedulerFilteredEventList::AddSingle(TSchedulerEvent& event, const TValue& resource) {
-    if (!reminderMode_ && PassOver(periodStart_, periodFinish_))
-        return;
+    if (!reminderMode_) {
+        if (PassOver(periodStart_, periodFinish_))
+            return;
+        // A copy with the event's own time bias reads the event's times: one that would be
+        // passed over need not be made.
+        if (CopyTimeBias(event) == event.TimeBias() && PassOver(event.Start(), event.Finish()))
+            return;
+    }
     if (!Accepted(event))
         return;
     if (!resource.IsNull() && !EventHasResource(event, resource))

@@ -1,6 +1,7 @@
 #include "scheduler/EventPainter.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -51,6 +52,25 @@ void PaintCycle(QPainter& p, const QRectF& r, bool crossed) {
         p.drawLine(r.bottomLeft(), r.topRight());
 }
 
+// The width of a text in the font of `metrics`. The views draw the same captions over and over,
+// and measuring a text shapes it every time: the widths are kept for as long as the metrics
+// stay the same (a paint, mostly), and for a bounded number of texts.
+int TextWidth(const QFontMetrics& metrics, const QString& text) {
+    static QFontMetrics measured{QFont()};
+    static QHash<QString, int> widths;
+    constexpr qsizetype kMaxWidths = 4096;
+    if (!(metrics == measured) || widths.size() >= kMaxWidths) {
+        widths.clear();
+        measured = metrics;
+    }
+    auto it = widths.constFind(text);
+    if (it != widths.constEnd())
+        return *it;
+    const int width = metrics.horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
+}
+
 }  // namespace
 
 QColor LabelQColor(std::int32_t labelColor) {
@@ -97,6 +117,11 @@ QStringList FitLines(const QString& text, const QFontMetrics& metrics, int fullW
     simplified.replace('\n', ' ').replace('\r', ' ').replace('\t', ' ');
     int start = 0;
     while (start < simplified.size() && lines.size() < maxLines) {
+        // What is left fits on this line (the usual case of a short caption).
+        if (TextWidth(metrics, simplified.mid(start)) <= width) {
+            lines << simplified.mid(start);
+            break;
+        }
         if (lines.size() == maxLines - 1) {
             lines << metrics.elidedText(simplified.mid(start), Qt::ElideRight, width);
             break;
@@ -144,20 +169,16 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
     painter.save();
     painter.setClipRect(rect);
     const QPalette palette;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(EventFillColor(event, palette));
-    painter.drawRect(rect);
+    painter.fillRect(rect, EventFillColor(event, palette));
 
     int left = rect.left();
     const int stripWidth = std::min(5, std::max(2, rect.width() / 4));
     if (look.strip && rect.width() > 6) {
         const QRect strip(rect.left(), rect.top(), stripWidth, rect.height());
-        painter.setBrush(StateQColor(event.State()));
-        painter.drawRect(strip);
-        if (event.State() == esTentative) {
-            painter.setBrush(QBrush(Qt::white, Qt::BDiagPattern));
-            painter.drawRect(strip);
-        }
+        const std::int32_t state = event.State();
+        painter.fillRect(strip, StateQColor(state));
+        if (state == esTentative)
+            painter.fillRect(strip, QBrush(Qt::white, Qt::BDiagPattern));
         painter.setPen(kBorder);
         painter.drawLine(strip.topRight(), strip.bottomRight());
         left = strip.right() + 1;
@@ -174,17 +195,21 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
     // Icons on the right of the first line, as many as leave room for some text.
     const int iconSize = std::max(8, fm.ascent() - 1);
     const QString shown = look.shortTitle.isEmpty() ? title : look.shortTitle;
+    const int charWidth = fm.averageCharWidth();
     // The text an icon must leave room for: the first word where the text wraps onto more
     // lines (a word broken by an icon reads badly), else a good part of the one line.
-    const int wantedText =
-        text.height() >= 2 * fm.height()
-            ? fm.horizontalAdvance(shown.section(' ', 0, 0, QString::SectionSkipEmpty))
-            : std::min(fm.horizontalAdvance(shown), 10 * fm.averageCharWidth());
+    // Measured only for a box wide enough to take an icon at all.
+    auto wantedText = [&] {
+        return text.height() >= 2 * fm.height()
+                   ? TextWidth(fm, shown.section(' ', 0, 0, QString::SectionSkipEmpty))
+                   : std::min(TextWidth(fm, shown), 10 * charWidth);
+    };
     int right = text.right();
     auto icon = [&](auto paint) {
         // An icon only where that text, and a few characters at least, still fit beside it.
-        const int textRoom = std::max({3 * iconSize, fm.averageCharWidth() * 6, wantedText});
-        if (right - iconSize < text.left() + textRoom || text.height() < iconSize)
+        const int leastRoom = std::max(3 * iconSize, charWidth * 6);
+        if (right - iconSize < text.left() + leastRoom || text.height() < iconSize ||
+            right - iconSize < text.left() + wantedText())
             return;
         const QRectF r(right - iconSize + 1, text.top() + (fm.height() - iconSize) / 2.0,
                        iconSize - 1, iconSize - 1);
@@ -207,7 +232,7 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
     const int maxLines = std::max(1, text.height() / lineHeight);
     // Fewer than a few characters read as noise ("T...").
     const bool roomForText =
-        right - text.left() >= 3 * fm.averageCharWidth() + fm.horizontalAdvance(QChar(0x2026));
+        right - text.left() >= 3 * charWidth + TextWidth(fm, QString(QChar(0x2026)));
     if (roomForText && text.height() >= fm.ascent() / 2) {
         const int firstWidth = right - text.left();
         auto whole = [&](const QStringList& fitted, const QString& full) {

@@ -199,16 +199,29 @@ void TSchedulerDayView::LayOutTimed() {
     const QFontMetrics fm = fontMetrics();
     const int minWidth = std::max(8, fm.averageCharWidth() * 2);
     const int rows = RowsPerDay();
-    for (TDayColumn& column : columns_) {
-        const int day = column.day;
-        std::vector<TSideBySideItem> items;
-        std::vector<TSchedulerControlEvent*> itemEvents;
-        for (int i = 0; i < events.VisibleCount(); ++i) {
-            TSchedulerControlEvent* e = events.VisibleItems(i);
-            if (IsLongEvent(*e))
-                continue;
-            const TDateTime start = e->Start();
-            const TDateTime finish = std::max(start, e->Finish());
+    // The items of every column, in the order of the visible list. An event lasts less than
+    // a day here, so it can only be in the columns of the days around its start and finish:
+    // only those are tried, by the column of each day.
+    std::vector<std::vector<TSideBySideItem>> columnItems(columns_.size());
+    std::vector<std::vector<TSchedulerControlEvent*>> columnEvents(columns_.size());
+    std::vector<std::pair<int, std::size_t>> columnOfDay;
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        columnOfDay.emplace_back(columns_[c].day, c);
+    std::sort(columnOfDay.begin(), columnOfDay.end());
+    for (int i = 0; i < events.VisibleCount(); ++i) {
+        TSchedulerControlEvent* e = events.VisibleItems(i);
+        if (IsLongEvent(*e))
+            continue;
+        const TDateTime start = e->Start();
+        const TDateTime finish = std::max(start, e->Finish());
+        if (!(std::floor(finish) - std::floor(start) <= 2))
+            continue;  // not a number: in no day
+        const int firstDay = static_cast<int>(std::max(std::floor(start) - 1, -2147483647.0));
+        const int lastDay = static_cast<int>(std::min(std::floor(finish) + 1, 2147483647.0));
+        auto it = std::lower_bound(columnOfDay.begin(), columnOfDay.end(),
+                                   std::make_pair(firstDay, std::size_t{0}));
+        for (; it != columnOfDay.end() && it->first <= lastDay; ++it) {
+            const int day = it->first;
             const int startMinute = MinuteOfDay(start, day);
             const int finishMinute = MinuteOfDay(finish, day);
             // In this day: it runs into the day, or it has no length and starts in it.
@@ -221,9 +234,14 @@ void TSchedulerDayView::LayOutTimed() {
             TSideBySideItem item;
             item.top = std::min(rows - 1, from / scale_);
             item.bottom = std::max(item.top + 1, (to + scale_ - 1) / scale_);
-            items.push_back(item);
-            itemEvents.push_back(e);
+            columnItems[it->second].push_back(item);
+            columnEvents[it->second].push_back(e);
         }
+    }
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        TDayColumn& column = columns_[c];
+        std::vector<TSideBySideItem>& items = columnItems[c];
+        const std::vector<TSchedulerControlEvent*>& itemEvents = columnEvents[c];
         LayOutSideBySide(items);
         const int inner = column.width - 8;  // room on the right to click an empty slot
         const int maxColumns = std::max(1, inner / minWidth);

@@ -64,6 +64,10 @@ void TSchedulerCachedEventList::Init(TSchedulerStorage& storage, TDateTime start
 }
 
 bool TSchedulerCachedEventList::IsOffered(const TSchedulerEvent& event) const {
+    // Without resources, and with the events without one shown, every event passes: its
+    // resource need not be read.
+    if (!ResourcesDefined && ShowEventsWithoutResource)
+        return true;
     const TValue id = event.ResourceID();
     bool passes;
     if (id.IsNull()) {

@@ -43,6 +43,9 @@ void TSchedulerEventSelection::Clear() {
 
 void TSchedulerEventSelection::Refresh() {
     items_.clear();
+    // Nothing selected: nothing to look up among the items (a fill holds thousands).
+    if (keys_.empty())
+        return;
     for (int i = 0; i < list_.Count(); ++i)
         if (Contains(*list_.Items(i)))
             items_.push_back(list_.Items(i));
