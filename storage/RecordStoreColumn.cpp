@@ -36,6 +36,10 @@ public:
         ResizeArray(values_, rows, T{});
         ResizeArray(null_, rows, std::uint8_t{1});
     }
+    void Reserve(std::size_t rows) override {
+        ReserveArray(values_, rows);
+        ReserveArray(null_, rows);
+    }
     void Insert(std::size_t row) override {
         values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), T{});
         null_.insert(null_.begin() + static_cast<std::ptrdiff_t>(row), 1);
@@ -95,6 +99,7 @@ public:
     TValue Get(std::size_t row) const override { return values_[row]; }
     void Set(std::size_t row, const TValue& value) override { values_[row] = value; }
     void Resize(std::size_t rows) override { ResizeArray(values_, rows, TValue()); }
+    void Reserve(std::size_t rows) override { ReserveArray(values_, rows); }
     void Insert(std::size_t row) override {
         values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), TValue());
     }

@@ -39,6 +39,8 @@ public:
     // The value has been normalized to the column's type.
     virtual void Set(std::size_t row, const TValue& value) = 0;
     virtual void Resize(std::size_t rows) = 0;
+    // Room for `rows` rows, exactly, so that growing to them moves nothing.
+    virtual void Reserve(std::size_t rows) = 0;
     // A Null row at the index / the row at the index gone, the rows after it moving.
     virtual void Insert(std::size_t row) = 0;
     virtual void Erase(std::size_t row) = 0;
@@ -48,19 +50,26 @@ public:
     virtual bool IntegerView(const std::int32_t*&, const std::uint8_t*&) const { return false; }
 };
 
-// Grows or shrinks an array to `rows` entries, growing geometrically as a vector does. A
-// grown array moves into a block that the system was told to expect filled in one pass, so
-// the millions of rows of a large data file cost few page faults. Serves the columns and the
-// record store's own row arrays alike.
+// Moves an array into a block of room for exactly `rows` entries when it has less. The
+// block is one that the system was told to expect filled in one pass, so the millions of
+// rows of a large data file cost few page faults. Serves the columns and the record store's
+// own row arrays alike.
+template <typename T>
+void ReserveArray(std::vector<T>& values, std::size_t rows) {
+    if (rows <= values.capacity())
+        return;
+    std::vector<T> grown;
+    grown.reserve(rows);
+    memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
+    std::move(values.begin(), values.end(), std::back_inserter(grown));
+    values.swap(grown);
+}
+
+// Grows or shrinks an array to `rows` entries, growing geometrically as a vector does.
 template <typename T>
 void ResizeArray(std::vector<T>& values, std::size_t rows, const T& fill) {
-    if (rows > values.capacity()) {
-        std::vector<T> grown;
-        grown.reserve(std::max(rows, 2 * values.capacity()));
-        memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
-        std::move(values.begin(), values.end(), std::back_inserter(grown));
-        values.swap(grown);
-    }
+    if (rows > values.capacity())
+        ReserveArray(values, std::max(rows, 2 * values.capacity()));
     values.resize(rows, fill);
 }
 

@@ -16,8 +16,10 @@ constexpr std::uint8_t kRowWithValues = 0;
 constexpr std::uint8_t kEmptyRow = 1;
 constexpr std::uint8_t kValuePresent = 0;
 constexpr std::uint8_t kValueNull = 1;
-// Rows made before the first doubling: small enough for the fixed allowance.
+// Rows made before the first doubling at least: small enough for the fixed allowance.
 constexpr std::int64_t kFirstRowChunk = 4096;
+// The bytes of a row with values besides its columns' flags: its own flag and record ID.
+constexpr std::int64_t kSmallestRowWithValues = 5;
 
 [[noreturn]] void InvalidFormat() {
     throw EInvalidDataControllerOperation(kInvalidStreamFormat);
@@ -156,22 +158,26 @@ void ReadRecords(TSchedulerStorageDataController& records, TReader& reader) {
         throw EReadError();
     reader.CheckRemaining(rows);
     // Rows are made as the data arrives, the store doubling as it fills: a count that the
-    // bytes could hold but the rows do not follow costs no more than the rows read.
+    // bytes could hold but the rows do not follow costs no more than the rows read. The first
+    // step makes as many rows as the remaining bytes could fill with rows that hold values,
+    // which is every row of an ordinary file: its arrays are then sized once, exactly, with
+    // nothing left over and no larger copies freed along the way.
     records.Clear();
     std::vector<TColumnView<true>> views(columns);
+    const std::int64_t firstChunk = std::max<std::int64_t>(
+        kFirstRowChunk, reader.Remaining() / (kSmallestRowWithValues + columns));
     int made = 0;
     for (int row = 0; row < rows; ++row) {
         if (row == made) {
             made = static_cast<int>(std::min<std::int64_t>(
-                rows, std::max<std::int64_t>(kFirstRowChunk, 2 * std::int64_t{made})));
+                rows, std::max<std::int64_t>(firstChunk, 2 * std::int64_t{made})));
             records.GrowForLoad(made);
             for (int c = 0; c < columns; ++c)
                 views[c] = ViewOf(kinds[c], records.ColumnArrays(c));
         }
-        if (reader.ReadByte() != kRowWithValues) {
-            records.ClearValueBuffer(row);
+        // An empty row stays as it was made: no value buffer, every value Null.
+        if (reader.ReadByte() != kRowWithValues)
             continue;
-        }
         records.SetRecordId(row, reader.ReadInteger());
         for (const auto& view : views)
             ReadCell(reader, view, row);
