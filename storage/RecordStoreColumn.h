@@ -14,19 +14,23 @@
 
 namespace pb {
 
-// The arrays behind one column (see TSchedulerStorageDataController::ColumnArrays).
+template <typename T>
+class TPooledColumn;
+
+// The arrays behind one column (see TSchedulerStorageDataController::ColumnArrays): plain
+// arrays for numbers and dates, the pooled column itself for texts and variants.
 struct TRecordColumnArrays {
-    std::vector<std::string>* strings = nullptr;
+    TPooledColumn<std::string>* texts = nullptr;
     std::vector<std::int32_t>* integers = nullptr;
     std::vector<double>* dates = nullptr;
-    std::vector<TValue>* variants = nullptr;
+    TPooledColumn<TValue>* variants = nullptr;
     std::vector<std::uint8_t>* nulls = nullptr;
 };
 struct TConstRecordColumnArrays {
-    const std::vector<std::string>* strings = nullptr;
+    const TPooledColumn<std::string>* texts = nullptr;
     const std::vector<std::int32_t>* integers = nullptr;
     const std::vector<double>* dates = nullptr;
-    const std::vector<TValue>* variants = nullptr;
+    const TPooledColumn<TValue>* variants = nullptr;
     const std::vector<std::uint8_t>* nulls = nullptr;
 };
 

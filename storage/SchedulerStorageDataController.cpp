@@ -370,7 +370,7 @@ TSchedulerStorageDataController::TColumnArrays TSchedulerStorageDataController::
 TSchedulerStorageDataController::TConstColumnArrays TSchedulerStorageDataController::ColumnArrays(
     int column) const {
     TColumnArrays a = const_cast<TSchedulerStorageDataController*>(this)->ColumnArrays(column);
-    return {a.strings, a.integers, a.dates, a.variants, a.nulls};
+    return {a.texts, a.integers, a.dates, a.variants, a.nulls};
 }
 
 void TSchedulerStorageDataController::SwapRecords(TSchedulerStorageDataController& other) {
