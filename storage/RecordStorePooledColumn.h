@@ -128,8 +128,14 @@ public:
         if (shareable)
             loaded_[key] = slots_[row];
     }
-    // The end of a load: the table that found equal values is no longer needed.
-    void LoadDone() { std::unordered_map<std::size_t, std::uint32_t>().swap(loaded_); }
+    // The end of a load: the table that found equal values is no longer needed, and the
+    // pool gives back the room its growth left over (a file is loaded once and then mostly
+    // read).
+    void LoadDone() {
+        std::unordered_map<std::size_t, std::uint32_t>().swap(loaded_);
+        values_.shrink_to_fit();
+        refs_.shrink_to_fit();
+    }
 
 private:
     std::vector<std::uint32_t> slots_;

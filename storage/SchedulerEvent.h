@@ -184,14 +184,15 @@ protected:
     bool SetOptionBit(std::int32_t bit, bool on);
     TDateTime ReadStoredTime(int field) const;
 
-    bool modified_ = false;
+    // Ordered so that no padding falls between the members: every stored event has them.
     TSchedulerEvent* chainNext_ = nullptr;
     TSchedulerStorage* storage_;
-    int editLevel_ = 0;
     std::vector<TValue> editBuffer_;
     TSchedulerEvent* patternLink_ = nullptr;
     int recordIndex_ = -1;
     int listIndex_ = -1;
+    int editLevel_ = 0;
+    bool modified_ = false;
     bool assigning_ = false;
     mutable bool cacheValid_ = false;
     mutable std::uint32_t cacheStamp_ = 0;
