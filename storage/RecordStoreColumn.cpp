@@ -1,5 +1,7 @@
 #include "storage/RecordStoreColumn.h"
 
+#include "storage/RecordStorePooledColumn.h"
+
 #include <string>
 #include <type_traits>
 
@@ -7,9 +9,6 @@ namespace pb {
 
 namespace {
 
-void BindValues(TRecordColumnArrays& arrays, std::vector<std::string>& values) {
-    arrays.strings = &values;
-}
 void BindValues(TRecordColumnArrays& arrays, std::vector<std::int32_t>& values) {
     arrays.integers = &values;
 }
@@ -35,6 +34,10 @@ public:
     void Resize(std::size_t rows) override {
         ResizeArray(values_, rows, T{});
         ResizeArray(null_, rows, std::uint8_t{1});
+    }
+    void Reserve(std::size_t rows) override {
+        ReserveArray(values_, rows);
+        ReserveArray(null_, rows);
     }
     void Insert(std::size_t row) override {
         values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), T{});
@@ -77,10 +80,6 @@ private:
     std::vector<std::uint8_t> null_;
 };
 
-struct TStringTraits {
-    static TValue ToValue(const std::string& v) { return TValue(v); }
-    static std::string FromValue(const TValue& v) { return v.StringRef(); }
-};
 struct TIntegerTraits {
     static TValue ToValue(std::int32_t v) { return TValue(v); }
     static std::int32_t FromValue(const TValue& v) { return v.AsInteger(); }
@@ -90,42 +89,13 @@ struct TDateTimeTraits {
     static double FromValue(const TValue& v) { return v.AsDouble(); }
 };
 
-class TVariantColumn final : public TColumnData {
-public:
-    TValue Get(std::size_t row) const override { return values_[row]; }
-    void Set(std::size_t row, const TValue& value) override { values_[row] = value; }
-    void Resize(std::size_t rows) override { ResizeArray(values_, rows, TValue()); }
-    void Insert(std::size_t row) override {
-        values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(row), TValue());
-    }
-    void Erase(std::size_t row) override {
-        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(row));
-    }
-    void Compact(const std::vector<std::uint8_t>& keep) override {
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            if (!keep[i])
-                continue;
-            if (out != i)
-                values_[out] = std::move(values_[i]);
-            ++out;
-        }
-        values_.resize(out);
-    }
-
-    void Expose(TRecordColumnArrays& arrays) override { arrays.variants = &values_; }
-
-private:
-    std::vector<TValue> values_;
-};
-
 }  // namespace
 
 std::unique_ptr<TColumnData> MakeColumn(const TValueType& type, std::size_t rows) {
     std::unique_ptr<TColumnData> column;
     switch (type.Kind()) {
         case TValueTypeKind::String:
-            column = std::make_unique<TTypedColumn<std::string, TStringTraits>>();
+            column = std::make_unique<TTextColumn>();
             break;
         case TValueTypeKind::Integer:
             column = std::make_unique<TTypedColumn<std::int32_t, TIntegerTraits>>();

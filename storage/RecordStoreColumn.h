@@ -14,19 +14,23 @@
 
 namespace pb {
 
-// The arrays behind one column (see TSchedulerStorageDataController::ColumnArrays).
+template <typename T>
+class TPooledColumn;
+
+// The arrays behind one column (see TSchedulerStorageDataController::ColumnArrays): plain
+// arrays for numbers and dates, the pooled column itself for texts and variants.
 struct TRecordColumnArrays {
-    std::vector<std::string>* strings = nullptr;
+    TPooledColumn<std::string>* texts = nullptr;
     std::vector<std::int32_t>* integers = nullptr;
     std::vector<double>* dates = nullptr;
-    std::vector<TValue>* variants = nullptr;
+    TPooledColumn<TValue>* variants = nullptr;
     std::vector<std::uint8_t>* nulls = nullptr;
 };
 struct TConstRecordColumnArrays {
-    const std::vector<std::string>* strings = nullptr;
+    const TPooledColumn<std::string>* texts = nullptr;
     const std::vector<std::int32_t>* integers = nullptr;
     const std::vector<double>* dates = nullptr;
-    const std::vector<TValue>* variants = nullptr;
+    const TPooledColumn<TValue>* variants = nullptr;
     const std::vector<std::uint8_t>* nulls = nullptr;
 };
 
@@ -39,6 +43,8 @@ public:
     // The value has been normalized to the column's type.
     virtual void Set(std::size_t row, const TValue& value) = 0;
     virtual void Resize(std::size_t rows) = 0;
+    // Room for `rows` rows, exactly, so that growing to them moves nothing.
+    virtual void Reserve(std::size_t rows) = 0;
     // A Null row at the index / the row at the index gone, the rows after it moving.
     virtual void Insert(std::size_t row) = 0;
     virtual void Erase(std::size_t row) = 0;
@@ -48,19 +54,26 @@ public:
     virtual bool IntegerView(const std::int32_t*&, const std::uint8_t*&) const { return false; }
 };
 
-// Grows or shrinks an array to `rows` entries, growing geometrically as a vector does. A
-// grown array moves into a block that the system was told to expect filled in one pass, so
-// the millions of rows of a large data file cost few page faults. Serves the columns and the
-// record store's own row arrays alike.
+// Moves an array into a block of room for exactly `rows` entries when it has less. The
+// block is one that the system was told to expect filled in one pass, so the millions of
+// rows of a large data file cost few page faults. Serves the columns and the record store's
+// own row arrays alike.
+template <typename T>
+void ReserveArray(std::vector<T>& values, std::size_t rows) {
+    if (rows <= values.capacity())
+        return;
+    std::vector<T> grown;
+    grown.reserve(rows);
+    memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
+    std::move(values.begin(), values.end(), std::back_inserter(grown));
+    values.swap(grown);
+}
+
+// Grows or shrinks an array to `rows` entries, growing geometrically as a vector does.
 template <typename T>
 void ResizeArray(std::vector<T>& values, std::size_t rows, const T& fill) {
-    if (rows > values.capacity()) {
-        std::vector<T> grown;
-        grown.reserve(std::max(rows, 2 * values.capacity()));
-        memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
-        std::move(values.begin(), values.end(), std::back_inserter(grown));
-        values.swap(grown);
-    }
+    if (rows > values.capacity())
+        ReserveArray(values, std::max(rows, 2 * values.capacity()));
     values.resize(rows, fill);
 }
 

@@ -7,6 +7,7 @@
 #include "common/Errors.h"
 #include "common/ScopeExit.h"
 #include "storage/Filer.h"
+#include "storage/RecordStorePooledColumn.h"
 
 namespace pb {
 
@@ -16,8 +17,10 @@ constexpr std::uint8_t kRowWithValues = 0;
 constexpr std::uint8_t kEmptyRow = 1;
 constexpr std::uint8_t kValuePresent = 0;
 constexpr std::uint8_t kValueNull = 1;
-// Rows made before the first doubling: small enough for the fixed allowance.
+// Rows made before the first doubling at least: small enough for the fixed allowance.
 constexpr std::int64_t kFirstRowChunk = 4096;
+// The bytes of a row with values besides its columns' flags: its own flag and record ID.
+constexpr std::int64_t kSmallestRowWithValues = 5;
 
 [[noreturn]] void InvalidFormat() {
     throw EInvalidDataControllerOperation(kInvalidStreamFormat);
@@ -30,10 +33,10 @@ struct TColumnView {
     using Ptr = std::conditional_t<Writable, T*, const T*>;
     TValueTypeKind kind;
     Ptr<std::uint8_t> nulls;
-    Ptr<std::string> strings;
+    Ptr<TTextColumn> texts;
     Ptr<std::int32_t> integers;
     Ptr<double> dates;
-    Ptr<TValue> variants;
+    Ptr<TVariantColumn> variants;
 };
 
 template <typename Vector>
@@ -45,18 +48,14 @@ template <typename Arrays>
 auto ViewOf(TValueTypeKind kind, const Arrays& a) {
     constexpr bool writable =
         std::is_same_v<Arrays, TSchedulerStorageDataController::TColumnArrays>;
-    return TColumnView<writable>{kind,
-                                 DataOf(a.nulls),
-                                 DataOf(a.strings),
-                                 DataOf(a.integers),
-                                 DataOf(a.dates),
-                                 DataOf(a.variants)};
+    return TColumnView<writable>{kind,         DataOf(a.nulls), a.texts,
+                                 DataOf(a.integers), DataOf(a.dates), a.variants};
 }
 
 // A Null value is its flag alone; any other is flag 0 and the column's encoding.
 inline void WriteCell(TWriter& writer, const TColumnView<false>& column, int row) {
     if (column.kind == TValueTypeKind::Variant) {
-        const TValue& value = column.variants[row];
+        const TValue& value = column.variants->At(row);
         if (value.IsNull()) {
             writer.WriteByte(kValueNull);
         } else {
@@ -65,44 +64,49 @@ inline void WriteCell(TWriter& writer, const TColumnView<false>& column, int row
         }
         return;
     }
+    if (column.kind == TValueTypeKind::String) {
+        if (column.texts->IsNullAt(row)) {
+            writer.WriteByte(kValueNull);
+        } else {
+            writer.WriteByte(kValuePresent);
+            writer.WriteString(column.texts->At(row));
+        }
+        return;
+    }
     if (column.nulls[row]) {
         writer.WriteByte(kValueNull);
         return;
     }
     writer.WriteByte(kValuePresent);
-    switch (column.kind) {
-        case TValueTypeKind::String:
-            writer.WriteString(column.strings[row]);
-            break;
-        case TValueTypeKind::Integer:
-            writer.WriteInteger(column.integers[row]);
-            break;
-        default:
-            writer.WriteDateTime(column.dates[row]);
-            break;
-    }
+    if (column.kind == TValueTypeKind::Integer)
+        writer.WriteInteger(column.integers[row]);
+    else
+        writer.WriteDateTime(column.dates[row]);
 }
 
-inline void ReadCell(TReader& reader, const TColumnView<true>& column, int row) {
-    const bool null = reader.ReadByte() != kValuePresent;
+// Into a row as the store grew it: every value Null.
+inline void ReadCell(TReader& reader, const TColumnView<true>& column, int row,
+                     std::string& text) {
+    if (reader.ReadByte() != kValuePresent)
+        return;
     switch (column.kind) {
         case TValueTypeKind::String:
-            if (null)
-                column.strings[row].clear();
-            else
-                reader.ReadString(column.strings[row]);
-            break;
+            reader.ReadString(text);
+            column.texts->Load(row, text);
+            return;
         case TValueTypeKind::Integer:
-            column.integers[row] = null ? 0 : reader.ReadInteger();
+            column.integers[row] = reader.ReadInteger();
             break;
         case TValueTypeKind::DateTime:
-            column.dates[row] = null ? 0.0 : reader.ReadDateTime();
+            column.dates[row] = reader.ReadDateTime();
             break;
-        case TValueTypeKind::Variant:
-            column.variants[row] = null ? TValue() : reader.ReadVariant();
+        case TValueTypeKind::Variant: {
+            TValue value = reader.ReadVariant();
+            column.variants->Load(row, value);
             return;
+        }
     }
-    column.nulls[row] = null ? 1 : 0;
+    column.nulls[row] = 0;
 }
 
 }  // namespace
@@ -156,25 +160,36 @@ void ReadRecords(TSchedulerStorageDataController& records, TReader& reader) {
         throw EReadError();
     reader.CheckRemaining(rows);
     // Rows are made as the data arrives, the store doubling as it fills: a count that the
-    // bytes could hold but the rows do not follow costs no more than the rows read.
+    // bytes could hold but the rows do not follow costs no more than the rows read. The first
+    // step makes as many rows as the remaining bytes could fill with rows that hold values,
+    // which is every row of an ordinary file: its arrays are then sized once, exactly, with
+    // nothing left over and no larger copies freed along the way.
     records.Clear();
     std::vector<TColumnView<true>> views(columns);
+    std::string text;
+    const std::int64_t firstChunk = std::max<std::int64_t>(
+        kFirstRowChunk, reader.Remaining() / (kSmallestRowWithValues + columns));
     int made = 0;
     for (int row = 0; row < rows; ++row) {
         if (row == made) {
             made = static_cast<int>(std::min<std::int64_t>(
-                rows, std::max<std::int64_t>(kFirstRowChunk, 2 * std::int64_t{made})));
+                rows, std::max<std::int64_t>(firstChunk, 2 * std::int64_t{made})));
             records.GrowForLoad(made);
             for (int c = 0; c < columns; ++c)
                 views[c] = ViewOf(kinds[c], records.ColumnArrays(c));
         }
-        if (reader.ReadByte() != kRowWithValues) {
-            records.ClearValueBuffer(row);
+        // An empty row stays as it was made: no value buffer, every value Null.
+        if (reader.ReadByte() != kRowWithValues)
             continue;
-        }
         records.SetRecordId(row, reader.ReadInteger());
         for (const auto& view : views)
-            ReadCell(reader, view, row);
+            ReadCell(reader, view, row, text);
+    }
+    for (const auto& view : views) {
+        if (view.texts)
+            view.texts->LoadDone();
+        if (view.variants)
+            view.variants->LoadDone();
     }
     // As if the rows had been appended before their IDs were read.
     records.RaiseRecordIdCounter(std::int64_t{rows} + 1);

@@ -1,7 +1,6 @@
 #include "storage/SchedulerControlEvent.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "common/Errors.h"
 #include "storage/SchedulerStorage.h"
@@ -23,11 +22,8 @@ TSharedEventValues TSchedulerControlEvent::ReadValues(const TSchedulerEvent& sou
     std::size_t used = read.size();
     while (used > 0 && read[used - 1].IsNull())
         --used;
-    auto values = std::make_shared<std::vector<TValue>>();
-    values->reserve(used);
-    std::move(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(used),
-              std::back_inserter(*values));
-    return values;
+    read.resize(used);
+    return std::make_shared<const TPackedEventValues>(read);
 }
 
 // Every value comes from the source, so the defaults a new event starts with would all be
@@ -56,15 +52,14 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source, TSharedE
 
 TValue TSchedulerControlEvent::GetValue(int field) const {
     CheckField(field);
-    const TValue* value = nullptr;
     auto set = std::lower_bound(set_.begin(), set_.end(), field,
                                 [](const auto& entry, int f) { return entry.first < f; });
-    if (set != set_.end() && set->first == field)
-        value = &set->second;
-    else if (read_ && static_cast<std::size_t>(field) < read_->size())
-        value = &(*read_)[static_cast<std::size_t>(field)];
-    if (value && !value->IsNull())
-        return *value;
+    if (set != set_.end() && set->first == field) {
+        if (!set->second.IsNull())
+            return set->second;
+    } else if (read_ && !read_->IsNull(static_cast<std::size_t>(field))) {
+        return read_->Get(static_cast<std::size_t>(field));
+    }
     if (patternLink_ && IsPatternSharedField(field))
         return patternLink_->GetValue(field);
     return TValue();
@@ -102,7 +97,7 @@ void TSchedulerControlEvent::SetValues(std::vector<std::pair<int, TValue>> value
 TValue TSchedulerControlEvent::ID() const {
     if (recordIndex_ == -1 && cachedID_.IsNull())
         throw EInvalidDataControllerOperation(kRecordIndexOutOfRange);
-    return cachedID_;
+    return cachedID_.Value();
 }
 
 void TSchedulerControlEvent::Delete() {

@@ -7,13 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "storage/PackedEventValues.h"
 #include "storage/SchedulerEvent.h"
 
 namespace pb {
 
 // The values of an event as read once, shared by the copies made from that reading (the
 // occurrences of one series in one list share their pattern's).
-using TSharedEventValues = std::shared_ptr<const std::vector<TValue>>;
+using TSharedEventValues = std::shared_ptr<const TPackedEventValues>;
 
 class TSchedulerControlEvent : public TSchedulerEvent {
 public:

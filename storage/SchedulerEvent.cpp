@@ -122,7 +122,7 @@ TValue TSchedulerEvent::ID() const {
     if (recordIndex_ >= 0)
         return TValue(storage_->DataController().RecordId(recordIndex_));
     if (recordIndex_ == kLostRecordIndex)
-        return cachedID_;
+        return cachedID_.Value();
     throw EInvalidDataControllerOperation(kRecordIndexOutOfRange);
 }
 

@@ -184,14 +184,15 @@ protected:
     bool SetOptionBit(std::int32_t bit, bool on);
     TDateTime ReadStoredTime(int field) const;
 
-    bool modified_ = false;
+    // Ordered so that no padding falls between the members: every stored event has them.
     TSchedulerEvent* chainNext_ = nullptr;
     TSchedulerStorage* storage_;
-    int editLevel_ = 0;
     std::vector<TValue> editBuffer_;
     TSchedulerEvent* patternLink_ = nullptr;
     int recordIndex_ = -1;
     int listIndex_ = -1;
+    int editLevel_ = 0;
+    bool modified_ = false;
     bool assigning_ = false;
     mutable bool cacheValid_ = false;
     mutable std::uint32_t cacheStamp_ = 0;
@@ -199,7 +200,32 @@ protected:
     mutable std::int32_t cachedStartDay_ = 0;
     mutable TDateTime cachedStart_ = 0;
     mutable TDateTime cachedFinish_ = 0;
-    TValue cachedID_;
+    // The record ID of the row (a copy: of its source) as last read, or none. A record ID is
+    // a 32-bit integer, so it is kept as one rather than as a full value: every stored event
+    // and every run-time copy carries it.
+    class TCachedRecordId {
+    public:
+        TCachedRecordId& operator=(const TValue& id) {
+            const std::int32_t* value = id.IfInteger();
+            has_ = value != nullptr;
+            id_ = value ? *value : 0;
+            return *this;
+        }
+        void Set(std::int32_t id) {
+            id_ = id;
+            has_ = true;
+        }
+        void Reset() { has_ = false; }
+        bool IsNull() const { return !has_; }
+        const std::int32_t* IfInteger() const { return has_ ? &id_ : nullptr; }
+        TValue Value() const { return has_ ? TValue(id_) : TValue(); }
+        bool operator==(const TValue& other) const { return Value() == other; }
+
+    private:
+        std::int32_t id_ = 0;
+        bool has_ = false;
+    };
+    TCachedRecordId cachedID_;
     // The stored packed ResourceID last decoded and what it decoded to: decoded once, not on
     // every read (a query with a resource reads it for every event). Made only for events
     // that hold a packed value.

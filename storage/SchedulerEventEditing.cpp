@@ -62,7 +62,8 @@ void TSchedulerEvent::CheckRowStillPresent() {
     const TSchedulerStorageDataController& store = storage_->DataController();
     // Rows may have gone under other events only; this event is lost only when its own row
     // no longer holds its ID.
-    if (recordIndex_ >= store.RecordCount() || !(TValue(store.RecordId(recordIndex_)) == cachedID_))
+    const std::int32_t* id = cachedID_.IfInteger();
+    if (recordIndex_ >= store.RecordCount() || !id || *id != store.RecordId(recordIndex_))
         recordIndex_ = kLostRecordIndex;
 }
 
@@ -166,8 +167,10 @@ void TSchedulerEvent::DeleteExceptions() {
 
 void TSchedulerEvent::SetRecordIndex(int recordIndex) {
     recordIndex_ = recordIndex;
-    cachedID_ =
-        recordIndex >= 0 ? TValue(storage_->DataController().RecordId(recordIndex)) : TValue();
+    if (recordIndex >= 0)
+        cachedID_.Set(storage_->DataController().RecordId(recordIndex));
+    else
+        cachedID_.Reset();
     cacheValid_ = false;
     chainNext_ = nullptr;
 }

@@ -267,10 +267,15 @@ void TSchedulerStorageDataController::GrowForLoad(int n) {
     const auto target = static_cast<std::size_t>(std::max(n, 0));
     if (target <= ids_.size())
         return;
-    for (auto& column : columns_)
+    // The reader grows the store in steps of its own: each is sized exactly.
+    for (auto& column : columns_) {
+        column->Reserve(target);
         column->Resize(target);
-    ResizeArray(ids_, target, std::int32_t{0});
-    ResizeArray(hasBuffer_, target, std::uint8_t{1});
+    }
+    ReserveArray(ids_, target);
+    ReserveArray(hasBuffer_, target);
+    ids_.resize(target, 0);
+    hasBuffer_.resize(target, 0);
     RecordsReplaced();
     Changed();
 }
@@ -365,7 +370,7 @@ TSchedulerStorageDataController::TColumnArrays TSchedulerStorageDataController::
 TSchedulerStorageDataController::TConstColumnArrays TSchedulerStorageDataController::ColumnArrays(
     int column) const {
     TColumnArrays a = const_cast<TSchedulerStorageDataController*>(this)->ColumnArrays(column);
-    return {a.strings, a.integers, a.dates, a.variants, a.nulls};
+    return {a.texts, a.integers, a.dates, a.variants, a.nulls};
 }
 
 void TSchedulerStorageDataController::SwapRecords(TSchedulerStorageDataController& other) {

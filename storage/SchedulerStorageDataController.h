@@ -72,8 +72,9 @@ public:
     // Grows (appending rows as AppendRecord does) or shrinks (dropping the last rows) the
     // store to n rows; a negative n counts as 0.
     void SetRecordCount(int n);
-    // Grows the store to n rows with value buffers and record ID 0, the counter unmoved:
-    // rows about to be filled from a file, which bring their own IDs.
+    // Grows the store to n empty rows (no value buffer, record ID 0), the counter unmoved:
+    // rows about to be filled from a file, where a row with values brings its own ID
+    // (SetRecordId) and an empty row needs nothing more.
     void GrowForLoad(int n);
     // Raises the counter to `next` when it is below it.
     void RaiseRecordIdCounter(std::int64_t next);

@@ -43,7 +43,7 @@ void TSchedulerStorage::PostEvent(TSchedulerEvent& event) {
         event.SetRecordIndex(rowCount);
         event.EndEditing();
         if (event.recordIndex_ >= 0)
-            event.cachedID_ = TValue(dataController_.RecordId(event.recordIndex_));
+            event.cachedID_.Set(dataController_.RecordId(event.recordIndex_));
     }
 }
 

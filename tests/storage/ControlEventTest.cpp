@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Errors.h"
+#include "storage/PackedEventValues.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerControlEventID.h"
 #include "storage/SchedulerEventLabels.h"
@@ -132,6 +133,48 @@ TEST_F(ControlEventTest, IdentityKeys) {
     occurrence.SetRecurrenceIndex(-1);
     EXPECT_FALSE(occurrenceKey.Matches(occurrence)) << "the key keeps the values it was made with";
     EXPECT_TRUE(TSchedulerControlEventID(*exception) == TSchedulerControlEventID(*exception));
+}
+
+// A copy reads back every value exactly as its source held it: the same kind, the same bits
+// (a Single stays a Single, a date a date, an empty text is not Null), texts of any length and
+// values without a packed form (lists, wide texts) alike.
+TEST(PackedEventValuesTest, EveryKindReadsBackAsItWasGiven) {
+    const std::vector<TValue> values = {
+        TValue(),
+        TValue::Empty(),
+        TValue(std::int8_t{-7}),
+        TValue(std::int16_t{-30000}),
+        TValue(std::int32_t{-2147483647 - 1}),
+        TValue(std::uint8_t{255}),
+        TValue(std::uint16_t{65535}),
+        TValue(std::uint32_t{4294967295u}),
+        TValue(std::int64_t{-9007199254740993}),
+        TValue(1.5f),
+        TValue(46000.123456789),
+        TValue::Currency(-123456789),
+        TValue::Date(-693593.75),
+        TValue(std::string()),
+        TValue(std::string("caption with \0 inside", 21)),
+        TValue(std::string(70000, 'x')),
+        TValue(std::u16string(u"wide \u00e9")),
+        TValue(true),
+        TValue(false),
+        TValue(TValueList{TValue(1), TValue("a"), TValue(TValueList{TValue(2.5)})}),
+        TValue(),
+    };
+    const TPackedEventValues packed(values);
+    ASSERT_EQ(packed.Count(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const TValue got = packed.Get(i);
+        EXPECT_EQ(got.Kind(), values[i].Kind()) << "field " << i;
+        EXPECT_TRUE(got.Raw() == values[i].Raw()) << "field " << i;
+        EXPECT_EQ(packed.IsNull(i), values[i].IsNull()) << "field " << i;
+    }
+    EXPECT_TRUE(packed.Get(values.size()).IsNull()) << "fields beyond the packed ones read Null";
+    EXPECT_TRUE(packed.IsNull(values.size() + 5));
+    const TPackedEventValues none({});
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_TRUE(none.Get(0).IsNull());
 }
 
 }  // namespace

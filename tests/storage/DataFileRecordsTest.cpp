@@ -105,6 +105,63 @@ TEST_F(DataFileRecordsTest, RowsRoundTripWithNullsAndEmptyRows) {
     EXPECT_EQ(copy.RecordId(2), 0);
 }
 
+// Rows loaded with equal texts and patterns share one copy of the value in memory; a change
+// to one of them, a deleted row, Null and the empty text must never show through another
+// row, and the rows must save back byte for byte.
+TEST_F(DataFileRecordsTest, RowsThatShareALoadedValueStayApart) {
+    const std::string pattern("\x01\x00pattern bytes of a series, longer than a short text", 53);
+    for (int i = 0; i < 6; ++i) {
+        int row = records_.AppendRecord();
+        records_.SetValue(row, fiCaption, TValue(i < 4 ? "same caption" : "other"));
+        records_.SetValue(row, fiLocation, TValue(i == 2 ? TValue() : TValue("")));
+        records_.SetValue(row, fiRecurrenceInfo, TValue(pattern));
+        records_.SetValue(row, fiResourceID, i % 2 ? TValue(std::string("r")) : TValue());
+    }
+    records_.AppendEmptyRecord();
+    const Bytes saved = Save();
+    Load(saved);
+    ASSERT_EQ(records_.RecordCount(), 7);
+    EXPECT_EQ(Save(), saved);
+
+    records_.SetValue(1, fiCaption, TValue("changed"));
+    records_.SetValue(3, fiRecurrenceInfo, TValue(std::string("other pattern")));
+    records_.SetValue(5, fiCaption, TValue());
+    records_.DeleteRecords({0});
+    // Rows 0..5 are the loaded rows 1..6 now.
+    const char* captions[] = {"changed", "same caption", "same caption", "other", nullptr};
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        if (captions[row])
+            EXPECT_TRUE(records_.GetValue(row, fiCaption) == TValue(captions[row]));
+        else
+            EXPECT_TRUE(records_.GetValue(row, fiCaption).IsNull());
+        EXPECT_TRUE(records_.GetValue(row, fiRecurrenceInfo) ==
+                    TValue(row == 2 ? std::string("other pattern") : pattern));
+        EXPECT_EQ(records_.GetValue(row, fiLocation).IsNull(), row == 1);
+    }
+    EXPECT_EQ(records_.GetValue(1, fiLocation).Kind(), vkNull);
+    EXPECT_EQ(records_.GetValue(0, fiLocation).Kind(), vkString);
+    EXPECT_TRUE(records_.GetValue(5, fiCaption).IsNull()) << "the empty row";
+    // Putting the values back gives the loaded file again, less its first row.
+    records_.SetValue(0, fiCaption, TValue("same caption"));
+    records_.SetValue(2, fiRecurrenceInfo, TValue(pattern));
+    records_.SetValue(4, fiCaption, TValue("other"));
+    int row = records_.AppendRecord();
+    records_.DeleteRecords({row});
+    const Bytes after = Save();
+    TSchedulerStorageDataController reread;
+    for (int field = 0; field < kInternalFieldCount; ++field)
+        reread.AddColumn(EventFieldValueType(field));
+    TMemoryStream stream(after);
+    TReader reader(stream);
+    ReadRecords(reread, reader);
+    ASSERT_EQ(reread.RecordCount(), 6);
+    for (int r = 0; r < 6; ++r)
+        for (int field = 0; field < kInternalFieldCount; ++field)
+            EXPECT_TRUE(reread.GetValue(r, field).Raw() == records_.GetValue(r, field).Raw())
+                << r << "/" << field;
+}
+
 using test::HeaderWithRows;
 
 void AppendRow(Bytes& bytes, std::int32_t id) {
