@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "storage/EventFields.h"
+#include "storage/RecordStorePooledColumn.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorageDataController.h"
 
@@ -110,7 +111,7 @@ bool TSeriesRowReader::Read(const TSchedulerEvent& pattern, TSeriesRows& rows) c
     rows.nulls = 0;
     rows.start = time(*starts_, *startNulls_, row, kStartNull, rows.nulls);
     rows.finish = time(*finishes_, *finishNulls_, row, kFinishNull, rows.nulls);
-    rows.bytes = (*bytes_)[row];
+    rows.bytes = bytes_->At(row);
     rows.chain.clear();
     for (const TSchedulerEvent* e = pattern.NextException(); e; e = e->NextException()) {
         if (!readable(*e))

@@ -16,6 +16,7 @@
 #include "common/Value.h"
 #include "recurrence/OccurrencePattern.h"
 #include "recurrence/RecurrenceRule.h"
+#include "storage/RecordStoreColumn.h"
 #include "storage/SchedulerControlEvent.h"
 
 namespace pb {
@@ -89,7 +90,7 @@ private:
     int rowCount_ = 0;
     const std::vector<double>*starts_ = nullptr, *finishes_ = nullptr;
     const std::vector<std::uint8_t>*startNulls_ = nullptr, *finishNulls_ = nullptr;
-    const std::vector<TValue>* bytes_ = nullptr;
+    const TPooledColumn<TValue>* bytes_ = nullptr;
     const std::int32_t *types_ = nullptr, *indexes_ = nullptr;
     const std::uint8_t *typeNulls_ = nullptr, *indexNulls_ = nullptr;
 };
