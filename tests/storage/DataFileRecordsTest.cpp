@@ -19,9 +19,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 class DataFileRecordsTest : public ::testing::Test {
 protected:
-    DataFileRecordsTest() {
+    DataFileRecordsTest() { AddEventColumns(records_); }
+    static void AddEventColumns(TSchedulerStorageDataController& target) {
         for (int field = 0; field < kInternalFieldCount; ++field)
-            records_.AddColumn(EventFieldValueType(field));
+            target.AddColumn(EventFieldValueType(field));
+    }
+    static void LoadInto(TSchedulerStorageDataController& target, const Bytes& bytes) {
+        TMemoryStream stream(bytes);
+        TReader reader(stream);
+        ReadRecords(target, reader);
     }
     Bytes Save() {
         TMemoryStream stream;
@@ -30,11 +36,7 @@ protected:
         writer.FlushBuffer();
         return stream.TakeBytes();
     }
-    void Load(const Bytes& bytes) {
-        TMemoryStream stream(bytes);
-        TReader reader(stream);
-        ReadRecords(records_, reader);
-    }
+    void Load(const Bytes& bytes) { LoadInto(records_, bytes); }
     // A row whose value of every column is set.
     int AddFullRow(const std::string& caption) {
         int row = records_.AppendRecord();
@@ -86,11 +88,8 @@ TEST_F(DataFileRecordsTest, RowsRoundTripWithNullsAndEmptyRows) {
     Bytes bytes = Save();
 
     TSchedulerStorageDataController copy;
-    for (int field = 0; field < kInternalFieldCount; ++field)
-        copy.AddColumn(EventFieldValueType(field));
-    TMemoryStream stream(bytes);
-    TReader reader(stream);
-    ReadRecords(copy, reader);
+    AddEventColumns(copy);
+    LoadInto(copy, bytes);
     ASSERT_EQ(copy.RecordCount(), 4);
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(copy.RecordId(row), records_.RecordId(row));
@@ -150,11 +149,8 @@ TEST_F(DataFileRecordsTest, RowsThatShareALoadedValueStayApart) {
     records_.DeleteRecords({row});
     const Bytes after = Save();
     TSchedulerStorageDataController reread;
-    for (int field = 0; field < kInternalFieldCount; ++field)
-        reread.AddColumn(EventFieldValueType(field));
-    TMemoryStream stream(after);
-    TReader reader(stream);
-    ReadRecords(reread, reader);
+    AddEventColumns(reread);
+    LoadInto(reread, after);
     ASSERT_EQ(reread.RecordCount(), 6);
     for (int r = 0; r < 6; ++r)
         for (int field = 0; field < kInternalFieldCount; ++field)
@@ -248,8 +244,7 @@ TEST_F(DataFileRecordsTest, EveryTruncationIsAReadError) {
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         SCOPED_TRACE(cut);
         TSchedulerStorageDataController target;
-        for (int field = 0; field < kInternalFieldCount; ++field)
-            target.AddColumn(EventFieldValueType(field));
+        AddEventColumns(target);
         // Through a stream that is not in memory too, so the read-ahead meets the end.
         test::TFailingStream stream(static_cast<std::int64_t>(cut), good);
         TReader reader(stream, 32);
