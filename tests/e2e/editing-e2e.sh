@@ -16,10 +16,12 @@ pb_program_folder "$program" "$dir"
 monday=$(date -d "today - $(( $(date +%u) - 1 )) days" +%Y-%m-%d)
 tuesday=$(date -d "$monday + 1 day" +%Y-%m-%d)
 data="$dir/PocketbellData.dat"
-"$cli" add "$data" --create --force --caption "Team meeting" --start "$monday 09:00" \
+# Without reminders: on the later days of a week the events are past, and their reminders,
+# due at once, would open the reminder window over the view being dragged in.
+"$cli" add "$data" --create --force --no-reminder --caption "Team meeting" --start "$monday 09:00" \
     --duration 60 --label Business --repeat weekdays:count=20 >/dev/null
 # The one event in the label colour "Personal": found on the screen by that colour.
-id=$("$cli" add "$data" --force --caption "Dentist" --start "$tuesday 10:00" --duration 60 \
+id=$("$cli" add "$data" --force --no-reminder --caption "Dentist" --start "$tuesday 10:00" --duration 60 \
     --label Personal --location "Main street 4")
 personal="#A4DE64"
 field() { "$cli" describe "$data" "$id" | sed -n "s/^$1  *//p"; }
