@@ -26,11 +26,11 @@ id=$("$cli" add "$data" --force --no-reminder --caption "Dentist" --start "$tues
 personal="#A4DE64"
 field() { "$cli" describe "$data" "$id" | sed -n "s/^$1  *//p"; }
 
-pb_start_wm
+pb_start_wm || fail "openbox managed no window: $(cat "$dir/openbox.err")"
 "$dir/Pocketbell" 2>"$dir/program.err" &
 pid=$!
 pb_track "$pid"
-window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/program.err")"
+pb_wait_program "$pid" "$dir/program.err"
 pb_view "$window" week
 
 # The event's box: the bounding box of its colour on the screen (WxH+X+Y).

@@ -19,12 +19,12 @@ rm -f "$dir/PocketbellData.~dat"
 before=$(sha256sum "$dir/PocketbellData.dat")
 events=$("$cli" check "$dir/PocketbellData.dat")
 
-pb_start_wm
+pb_start_wm || fail "openbox managed no window: $(cat "$dir/openbox.err")"
 pb_start_tray "$dir" || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/first.err" &
 first_pid=$!
 pb_track "$first_pid"
-window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/first.err")"
+pb_wait_program "$first_pid" "$dir/first.err"
 geometry=$(xdotool getwindowgeometry "$window")
 echo "$geometry"
 echo "$geometry" | grep -q "Geometry: 700x" || fail "the window is not 700 pixels wide"

@@ -25,12 +25,12 @@ id=$("$cli" add "$dir/PocketbellData.dat" --create --caption "Budget review with
 "$cli" describe "$dir/PocketbellData.dat" "$id" | grep -q "^ReminderDate  *$(date -d "@$due" '+%Y-%m-%d %H:%M')$" ||
     fail "the reminder time was not written as planned"
 
-pb_start_wm
+pb_start_wm || fail "openbox managed no window: $(cat "$dir/openbox.err")"
 pb_start_tray "$dir" || fail "no tray host: $(cat "$dir/trayer.err")"
 "$dir/Pocketbell" 2>"$dir/program.err" &
 pid=$!
 pb_track "$pid"
-window=$(pb_wait_window Pocketbell) || fail "no window named Pocketbell: $(cat "$dir/program.err")"
+pb_wait_program "$pid" "$dir/program.err"
 sleep 0.5
 pb_minimize_to_tray "$window" Pocketbell || fail "the window did not go into the tray"
 # Another program's window, in front and active when the reminder comes.

@@ -16,7 +16,7 @@ views=("$@")
 pb_program_folder "$program" "$dir"
 PB_PIDS=()
 trap pb_end_processes EXIT
-pb_start_wm
+pb_start_wm || { echo "openbox managed no window" >&2; exit 1; }
 "$dir/Pocketbell" 2>"$dir/Pocketbell.stderr" &
 pb_track $!
 window=$(pb_wait_window Pocketbell) || { echo "no Pocketbell window" >&2; exit 1; }

@@ -58,17 +58,36 @@ pb_program_folder() {
     export POCKETBELL_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 }
 
-# pb_start_wm: openbox, so that windows get frames, focus and their normal placement.
+# pb_start_wm: openbox, so that windows get frames, focus and their normal placement. It is
+# ready once it manages a window shown after it: on a loaded machine an openbox that is still
+# starting up may leave a window unmapped for good, so a small probe window must get its
+# WM_STATE first; an openbox that never manages it is started again.
 pb_start_wm() {
-    openbox >/dev/null 2>&1 &
-    PB_WM_PID=$!
-    pb_track "$PB_WM_PID"
-    # The window manager is ready once it owns the screen.
-    for _ in $(seq 1 100); do
-        xdotool getactivewindow >/dev/null 2>&1 && break
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-        sleep 0.1
+    local attempt probe probe_pid
+    for attempt in 1 2 3; do
+        openbox >"$dir/openbox.err" 2>&1 &
+        PB_WM_PID=$!
+        for _ in $(seq 1 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+            sleep 0.1
+        done
+        xlogo -geometry 40x40+0+0 -title pb-wm-probe >/dev/null 2>&1 &
+        probe_pid=$!
+        for _ in $(seq 1 100); do
+            probe=$(xdotool search --name '^pb-wm-probe$' 2>/dev/null | head -n 1 || true)
+            if [ -n "$probe" ] && xprop -id "$probe" WM_STATE 2>/dev/null | grep -q 'window state'; then
+                kill "$probe_pid" 2>/dev/null || true
+                wait "$probe_pid" 2>/dev/null || true
+                pb_track "$PB_WM_PID"
+                return 0
+            fi
+            sleep 0.1
+        done
+        echo "openbox managed no window (attempt $attempt)" >&2
+        kill "$probe_pid" "$PB_WM_PID" 2>/dev/null || true
+        wait "$probe_pid" "$PB_WM_PID" 2>/dev/null || true
     done
+    return 1
 }
 
 # pb_wait_window NAME [SECONDS]: prints the id of the first visible window whose name is NAME.
@@ -83,6 +102,41 @@ pb_wait_window() {
         sleep 0.1
     done
     return 1
+}
+
+# pb_wait_program PID ERRFILE: sets window to the id of the program's main window. A loaded
+# machine may take long to show it, so the wait is long; a program that ended on the way or
+# never showed its window is a failure that says how it ended and which windows were there.
+pb_wait_program() {
+    local pid=$1 err=$2 status
+    for _ in $(seq 1 600); do
+        window=$(xdotool search --onlyvisible --name '^Pocketbell$' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            status=0
+            wait "$pid" 2>/dev/null || status=$?
+            pb_untrack "$pid"
+            fail "Pocketbell ended (exit code $status) before it showed its window: $(cat "$err")"
+        fi
+        sleep 0.1
+    done
+    pb_report_hang "$pid"
+    fail "no window named Pocketbell after 60 seconds: $(cat "$err")"
+}
+
+# pb_report_hang PID: on the error output, what a program that shows no window is doing, and
+# what the window manager and the screen hold.
+pb_report_hang() {
+    {
+        echo "window manager: $(kill -0 "$PB_WM_PID" 2>/dev/null && echo running || echo ended)"
+        cat "$dir/openbox.err" 2>/dev/null
+        echo "windows:"
+        xwininfo -root -tree 2>/dev/null | grep -v 'has no name' | head -n 40
+        if command -v gdb >/dev/null; then
+            timeout 30 gdb -p "$1" -batch -ex "thread apply all bt 20" 2>/dev/null |
+                grep -E '^(Thread|#)' | head -n 80
+        fi
+    } >&2
 }
 
 # pb_view WINDOW VIEW: shows a view with the scheduler's view keys (day, workweek, week,
