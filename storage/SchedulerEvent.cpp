@@ -95,6 +95,17 @@ void TSchedulerEvent::SetValue(int field, const TValue& value) {
     if (recordIndex_ == kLostRecordIndex)
         return;
     TValue normalized = storage_->Fields(field).ValueTypeClass().Normalize(value);
+    if (editLevel_ > 0 && static_cast<std::size_t>(field) < editBuffer_.size()) {
+        // Inside an open bracket a write only enters the buffer: nothing posts before the
+        // bracket closes, so the nested bracket below would change nothing. A new event's
+        // values all take this way.
+        TValue& slot = editBuffer_[field];
+        if (slot.Kind() == normalized.Kind() && slot == normalized)
+            return;
+        modified_ = true;
+        slot = std::move(normalized);
+        return;
+    }
     TValue current = GetValue(field);
     if (current.Kind() == normalized.Kind() && current == normalized)
         return;
