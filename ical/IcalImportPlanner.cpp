@@ -1,8 +1,10 @@
 // Planning an import: libical parses, this file maps each VEVENT to events.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 
 #include <libical/ical.h>
@@ -50,6 +52,42 @@ std::string KeptUid(const char* uid) {
     return text;
 }
 
+// Hands libical the text line by line, as its own string parser does, without the copy that
+// parser needs for a terminating NUL (the checks refused NUL bytes already).
+struct TLineSource {
+    const char* pos;
+    const char* end;
+};
+
+char* NextLine(char* out, std::size_t size, void* data) {
+    auto* source = static_cast<TLineSource*>(data);
+    if (source->pos == source->end || size == 0)
+        return nullptr;
+    const auto* eol = static_cast<const char*>(
+        std::memchr(source->pos, '\n', static_cast<std::size_t>(source->end - source->pos)));
+    std::size_t length = static_cast<std::size_t>((eol ? eol + 1 : source->end) - source->pos);
+    length = std::min(length, size - 1);
+    std::memcpy(out, source->pos, length);
+    out[length] = '\0';
+    source->pos += length;
+    return out;
+}
+
+icalcomponent* Parse(std::string_view text) {
+    TLineSource source{text.data(), text.data() + text.size()};
+    icalparser* parser = icalparser_new();
+    if (!parser)
+        throw std::bad_alloc();
+    icalparser_set_gen_data(parser, &source);
+    // Malformed data is noted in the components (X-LIC-ERROR), not raised.
+    const icalerrorstate state = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    icalcomponent* root = icalparser_parse(parser, NextLine);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, state);
+    icalparser_free(parser);
+    return root;
+}
+
 // One VEVENT read from the file, times in local time.
 struct TSourceEvent {
     icalcomponent* Component = nullptr;
@@ -72,10 +110,9 @@ public:
         : text_(text), options_(options) {}
 
     TIcalImportPlan Run() {
-        TIcalPrescan scan = PrescanIcal(text_);
-        eventLines_ = scan.EventLines;
-        const std::string copy(text_);
-        root_.reset(icalparser_parse_string(copy.c_str()));
+        CheckIcalText(text_);
+        root_.reset(Parse(text_));
+        eventLines_ = PrescanIcal(text_).EventLines;
         if (!root_)
             throw EIcalError("not an iCalendar file: libical found no component in it");
         std::vector<icalcomponent*> calendars;

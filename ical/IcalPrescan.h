@@ -23,5 +23,9 @@ struct TIcalPrescan {
 // kIcalMaxComponents components or kIcalMaxEvents events, a file that does not start with
 // BEGIN:VCALENDAR, and NUL bytes.
 TIcalPrescan PrescanIcal(std::string_view text);
+// The same checks, keeping nothing that grows with the text: libical's parse that follows
+// then reuses the small blocks freed before it, where one large request would first make the
+// allocator merge every one of them.
+void CheckIcalText(std::string_view text);
 
 }  // namespace pb
