@@ -95,68 +95,77 @@ void AddEventProperties(icalcomponent* ev, const TIcalEventFields& f) {
     }
 }
 
-TIcalEventFields ReadEventProperties(icalcomponent* ev, double durationMinutes, double startLocal) {
-    TIcalEventFields f;
-    // One walk over the properties: of SUMMARY, LOCATION, DESCRIPTION, TRANSP and STATUS the
-    // first counts, of the state and label X-properties the last.
-    const char* summary = nullptr;
-    const char* location = nullptr;
-    const char* description = nullptr;
-    icalproperty* transp = nullptr;
-    icalproperty* status = nullptr;
-    icalproperty* firstCategories = nullptr;
-    std::int32_t xState = -1;
-    bool labelFromX = false;
-    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_ANY_PROPERTY); p;
-         p = icalcomponent_get_next_property(ev, ICAL_ANY_PROPERTY)) {
-        switch (icalproperty_isa(p)) {
-            case ICAL_SUMMARY_PROPERTY:
-                if (!summary)
-                    summary = Present(icalproperty_get_summary(p));
-                break;
-            case ICAL_LOCATION_PROPERTY:
-                if (!location)
-                    location = Present(icalproperty_get_location(p));
-                break;
-            case ICAL_DESCRIPTION_PROPERTY:
-                if (!description)
-                    description = Present(icalproperty_get_description(p));
-                break;
-            case ICAL_TRANSP_PROPERTY:
-                if (!transp)
-                    transp = p;
-                break;
-            case ICAL_STATUS_PROPERTY:
-                if (!status)
-                    status = p;
-                break;
-            case ICAL_CATEGORIES_PROPERTY:
-                if (!firstCategories)
-                    firstCategories = p;
-                break;
-            case ICAL_X_PROPERTY: {
-                const std::string_view name = View(icalproperty_get_x_name(p));
-                if (name == kStateProperty) {
-                    const std::string_view value = View(icalproperty_get_x(p));
-                    if (value == "TENTATIVE")
-                        xState = esTentative;
-                    else if (value == "OUT-OF-OFFICE")
-                        xState = esOutOfOffice;
-                } else if (name == kLabelProperty) {
-                    const std::string_view value = View(icalproperty_get_x(p));
-                    if (value.size() == 8 && value.find_first_not_of("0123456789abcdefABCDEF") ==
-                                                 std::string_view::npos) {
-                        f.LabelColor =
-                            static_cast<std::int32_t>(std::stoul(std::string(value), nullptr, 16));
-                        labelFromX = true;
-                    }
+void TIcalFieldProperties::Take(icalproperty* p, icalproperty_kind kind) {
+    switch (kind) {
+        case ICAL_SUMMARY_PROPERTY:
+            if (!summary_)
+                summary_ = Present(icalproperty_get_summary(p));
+            break;
+        case ICAL_LOCATION_PROPERTY:
+            if (!location_)
+                location_ = Present(icalproperty_get_location(p));
+            break;
+        case ICAL_DESCRIPTION_PROPERTY:
+            if (!description_)
+                description_ = Present(icalproperty_get_description(p));
+            break;
+        case ICAL_TRANSP_PROPERTY:
+            if (!transp_)
+                transp_ = p;
+            break;
+        case ICAL_STATUS_PROPERTY:
+            if (!status_)
+                status_ = p;
+            break;
+        case ICAL_CATEGORIES_PROPERTY:
+            if (!firstCategories_)
+                firstCategories_ = p;
+            break;
+        case ICAL_X_PROPERTY: {
+            const std::string_view name = View(icalproperty_get_x_name(p));
+            if (name == kStateProperty) {
+                const std::string_view value = View(icalproperty_get_x(p));
+                if (value == "TENTATIVE")
+                    xState_ = esTentative;
+                else if (value == "OUT-OF-OFFICE")
+                    xState_ = esOutOfOffice;
+            } else if (name == kLabelProperty) {
+                const std::string_view value = View(icalproperty_get_x(p));
+                if (value.size() == 8 && value.find_first_not_of("0123456789abcdefABCDEF") ==
+                                             std::string_view::npos) {
+                    xLabel_ =
+                        static_cast<std::int32_t>(std::stoul(std::string(value), nullptr, 16));
+                    labelFromX_ = true;
                 }
-                break;
             }
-            default:
-                break;
+            break;
         }
+        default:
+            break;
     }
+}
+
+TIcalEventFields ReadEventProperties(icalcomponent* ev, double durationMinutes, double startLocal) {
+    TIcalFieldProperties taken;
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_ANY_PROPERTY))
+        taken.Take(p, icalproperty_isa(p));
+    return ReadEventProperties(ev, taken, durationMinutes, startLocal);
+}
+
+TIcalEventFields ReadEventProperties(icalcomponent* ev, const TIcalFieldProperties& taken,
+                                     double durationMinutes, double startLocal) {
+    TIcalEventFields f;
+    const char* summary = taken.summary_;
+    const char* location = taken.location_;
+    const char* description = taken.description_;
+    icalproperty* transp = taken.transp_;
+    icalproperty* status = taken.status_;
+    icalproperty* firstCategories = taken.firstCategories_;
+    const std::int32_t xState = taken.xState_;
+    const bool labelFromX = taken.labelFromX_;
+    if (labelFromX)
+        f.LabelColor = taken.xLabel_;
     if (summary)
         f.Caption = summary;
     if (location)

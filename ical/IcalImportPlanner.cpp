@@ -102,6 +102,7 @@ struct TSourceEvent {
     TDateTime RecurrenceId = 0;
     bool Cancelled = false;
     bool HasRule = false;  // an RRULE or RDATE
+    TIcalFieldProperties Taken;
 };
 
 class TPlanner {
@@ -236,7 +237,7 @@ private:
         // libical notes what it could not read as X-LIC-ERROR properties. A property without
         // a value ("SUMMARY:") is dropped and read as absent, as many writers produce it;
         // anything else is refused, so no value is guessed at. The VEVENT's own properties
-        // are read in one walk; of each kind the first counts.
+        // are read in one walk, those of its fields too; of each kind the first counts.
         icalproperty* uid = nullptr;
         icalproperty* dtstart = nullptr;
         icalproperty* dtend = nullptr;
@@ -246,7 +247,9 @@ private:
         for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
              p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
             icalproperty** first = nullptr;
-            switch (icalproperty_isa(p)) {
+            const icalproperty_kind kind = icalproperty_isa(p);
+            e.Taken.Take(p, kind);
+            switch (kind) {
                 case ICAL_XLICERROR_PROPERTY:
                     CheckLibicalError(p, c, line);
                     break;
@@ -322,8 +325,8 @@ private:
     }
 
     TIcalEventFields Fields(const TSourceEvent& e) const {
-        return ReadEventProperties(e.Component, DateTimeSpan(e.Start, e.Finish) * kMinutesPerDay,
-                                   e.Start);
+        return ReadEventProperties(e.Component, e.Taken,
+                                   DateTimeSpan(e.Start, e.Finish) * kMinutesPerDay, e.Start);
     }
 
     TIcalPlannedEvent Planned(const TSourceEvent& e) const {
