@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <unordered_map>
 
 #include <libical/ical.h>
 
@@ -143,9 +144,10 @@ public:
                 events.push_back(Read(c, line));
             }
         }
-        // Masters, and the overrides of each UID.
-        std::map<std::string, std::vector<const TSourceEvent*>> overrides;
-        std::map<std::string, const TSourceEvent*> masters;
+        // Masters, and the overrides of each UID; the keys are the events' own UIDs.
+        std::unordered_map<std::string_view, std::vector<const TSourceEvent*>> overrides;
+        std::unordered_map<std::string_view, const TSourceEvent*> masters;
+        masters.reserve(events.size());
         for (const TSourceEvent& e : events) {
             if (e.HasRecurrenceId) {
                 overrides[e.Uid].push_back(&e);
