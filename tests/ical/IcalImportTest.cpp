@@ -343,7 +343,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 4 (VEVENT \"nostart\"): no DTSTART"},
         TBadCase{"BadDate", Calendar(Event("UID:d\r\nSUMMARY:date\r\nDTSTART:20261345T990000\r\n")),
                  "line 4 (VEVENT \"date\")"},
-        TBadCase{"DuplicateUid", Calendar(kGood + kGood), "already used by the event of line 4"}),
+        TBadCase{"DuplicateUid", Calendar(kGood + kGood), "already used by the event of line 4"},
+        // Names folded across lines are read whole, and named by their first line.
+        TBadCase{"FoldedMismatchedEnd",
+                 "BEGIN:VCALENDAR\r\nBEGIN:VEV\r\n ENT\r\nEND:VAL\r\n\tARM\r\n",
+                 "line 4: END:VALARM does not close BEGIN:VEVENT of line 2"},
+        TBadCase{"NulByte", std::string("BEGIN:VCALENDAR\r\nX-A:a\r\nX-B:b\0c\r\n", 33),
+                 "line 3: a NUL byte"},
+        // Of two faults the one on the earlier line is reported.
+        TBadCase{"NulAfterHugeLine",
+                 "BEGIN:VCALENDAR\r\nX-A:" + std::string(300 * 1024, 'x') +
+                     std::string("\r\nX-B:\0\r\n", 9),
+                 "line 2: a content line longer than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IcalImport, MillionEventsAreRefusedBeforeParsing) {
