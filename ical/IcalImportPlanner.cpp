@@ -103,7 +103,7 @@ struct TSourceEvent {
     TDateTime RecurrenceId = 0;
     bool Cancelled = false;
     bool HasRule = false;  // an RRULE or RDATE
-    TIcalFieldProperties Taken;
+    TIcalEventFields Fields;
 };
 
 class TPlanner {
@@ -240,6 +240,7 @@ private:
         // a value ("SUMMARY:") is dropped and read as absent, as many writers produce it;
         // anything else is refused, so no value is guessed at. The VEVENT's own properties
         // are read in one walk, those of its fields too; of each kind the first counts.
+        TIcalFieldProperties taken;
         icalproperty* uid = nullptr;
         icalproperty* dtstart = nullptr;
         icalproperty* dtend = nullptr;
@@ -250,7 +251,7 @@ private:
              p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
             icalproperty** first = nullptr;
             const icalproperty_kind kind = icalproperty_isa(p);
-            e.Taken.Take(p, kind);
+            taken.Take(p, kind);
             switch (kind) {
                 case ICAL_XLICERROR_PROPERTY:
                     CheckLibicalError(p, c, line);
@@ -323,13 +324,14 @@ private:
                                    ZoneOf(recurrenceId, c, line), c, line, "RECURRENCE-ID");
         }
         e.Cancelled = status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
+        // Read now, while the event's part of libical's tree is still in the cache: the
+        // planning comes back to the events only once all are read.
+        e.Fields = ReadEventProperties(c, taken, DateTimeSpan(e.Start, e.Finish) * kMinutesPerDay,
+                                       e.Start);
         return e;
     }
 
-    TIcalEventFields Fields(const TSourceEvent& e) const {
-        return ReadEventProperties(e.Component, e.Taken,
-                                   DateTimeSpan(e.Start, e.Finish) * kMinutesPerDay, e.Start);
-    }
+    const TIcalEventFields& Fields(const TSourceEvent& e) const { return e.Fields; }
 
     TIcalPlannedEvent Planned(const TSourceEvent& e) const {
         TIcalPlannedEvent p;
