@@ -8,6 +8,7 @@
 #include <libical/ical.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench/BenchSupport.h"
 #include "common/MemoryStream.h"
@@ -91,22 +92,35 @@ void ImportIntoEmptyStorage(const std::string& text) {
 
 // Each round times libical's parse and then the import, back to back: the machine is shared,
 // and rounds taken minutes apart would compare two different machines. The ratio is the median
-// of the rounds' own ratios.
+// of the rounds' own ratios. The C library merges freed small blocks only when a later large
+// request comes, so a block would pay for merging the half a million blocks the one before it
+// freed; one such request, untimed, before each block makes each pay for its own blocks only.
 std::vector<double> gPairRatios;
+
+void MergeFreedBlocks() {
+    // Requests above the small sizes make the C library merge the freed small blocks first;
+    // unlike a trim, nothing goes back to the system, so neither block pays for fresh pages.
+    void* large = std::malloc(64 * 1024 - 64);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
 
 void BM_ParseThenImport(benchmark::State& state) {
     const std::string& text = TextToImport();
     for (auto _ : state) {
-        double c0 = ThreadSeconds();
+        MergeFreedBlocks();
+        const double p0 = ThreadSeconds();
         ParseAlone(text);
-        double c1 = ThreadSeconds();
+        const double parse = ThreadSeconds() - p0;
+        MergeFreedBlocks();
+        const double i0 = ThreadSeconds();
         ImportIntoEmptyStorage(text);
-        double c2 = ThreadSeconds();
-        gParse.cpu.push_back(c1 - c0);
-        gImport.cpu.push_back(c2 - c1);
-        gPairRatios.push_back((c2 - c1) / (c1 - c0));
-        state.SetIterationTime(c2 - c1);
-        state.counters["parse_ms"] = (c1 - c0) * 1e3;
+        const double import = ThreadSeconds() - i0;
+        gParse.cpu.push_back(parse);
+        gImport.cpu.push_back(import);
+        gPairRatios.push_back(import / parse);
+        state.SetIterationTime(import);
+        state.counters["parse_ms"] = parse * 1e3;
     }
 }
 
