@@ -24,6 +24,21 @@ std::int64_t FloorDay(TDateTime value) {
     return static_cast<std::int64_t>(std::floor(value));
 }
 
+// What every occurrence copy of the pattern takes from it: its reminder date (without a
+// time bias) and its record ID.
+TSchedulerControlEvent::TOccurrenceValues ReadPatternShared(const TSchedulerEvent& pattern) {
+    TSchedulerControlEvent::TOccurrenceValues shared;
+    shared.reminderDate = pattern.ReminderDate();
+    if (pattern.RecordIndex() >= 0) {
+        const TValue id = pattern.ID();
+        if (const std::int32_t* value = id.IfInteger()) {
+            shared.parentID = *value;
+            shared.hasParentID = true;
+        }
+    }
+    return shared;
+}
+
 }  // namespace
 
 bool EventHasResource(const TSchedulerEvent& event, const TValue& resource) {
@@ -155,22 +170,21 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
         if (indexed_ && !indexed_->values)
             indexed_->values = TSchedulerControlEvent::ReadValues(pattern);
         patternValues_ = indexed_ ? indexed_->values : TSchedulerControlEvent::ReadValues(pattern);
+        patternShared_ = ReadPatternShared(pattern);
     }
+    // Without a filter handler nothing can change the pattern while its series is expanded.
+    const TSchedulerControlEvent::TOccurrenceValues shared =
+        patternValues_ ? patternShared_ : ReadPatternShared(pattern);
     std::unique_ptr<TSchedulerControlEvent> made = CreateCopy(pattern, patternValues_);
     TSchedulerControlEvent* copy = made.get();
     // Written so that, with the copy's own time bias, the times read back as calculated.
     const double bias = copy->TimeBias();
-    std::vector<std::pair<int, TValue>> values;
-    values.reserve(6);
-    values.emplace_back(fiEventType, TValue(static_cast<std::int32_t>(etOccurrence)));
-    values.emplace_back(fiFinish, TValue::Date(finish + bias));
-    if (pattern.RecordIndex() >= 0)
-        values.emplace_back(fiParentID, pattern.ID());
-    values.emplace_back(fiRecurrenceIndex,
-                        TValue(static_cast<std::int32_t>(calc.OccurrenceIndex())));
-    values.emplace_back(fiReminderDate, TValue::Date(pattern.ReminderDate() + bias));
-    values.emplace_back(fiStart, TValue::Date(start + bias));
-    copy->SetValues(std::move(values));
+    TSchedulerControlEvent::TOccurrenceValues values = shared;
+    values.start = start + bias;
+    values.finish = finish + bias;
+    values.reminderDate = shared.reminderDate + bias;
+    values.recurrenceIndex = static_cast<std::int32_t>(calc.OccurrenceIndex());
+    copy->SetOccurrence(values);
     copy->SetPattern(&pattern);
     AddCopy(std::move(made));
     if (!Accepted(*copy)) {

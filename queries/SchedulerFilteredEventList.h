@@ -100,6 +100,8 @@ private:
     // the pattern between two of them); kept in the index entry, when there is one, for the
     // next queries.
     TSharedEventValues patternValues_;
+    // What the occurrence copies take from the pattern, read with patternValues_.
+    TSchedulerControlEvent::TOccurrenceValues patternShared_;
     TIndexedSeries* indexed_ = nullptr;
 };
 

@@ -57,8 +57,12 @@ TValue TSchedulerControlEvent::GetValue(int field) const {
     if (set != set_.end() && set->first == field) {
         if (!set->second.IsNull())
             return set->second;
-    } else if (read_ && !read_->IsNull(static_cast<std::size_t>(field))) {
-        return read_->Get(static_cast<std::size_t>(field));
+    } else {
+        TValue value;
+        if (isOccurrence_ && OccurrenceValue(field, value))
+            return value;
+        if (read_ && !read_->IsNull(static_cast<std::size_t>(field)))
+            return read_->Get(static_cast<std::size_t>(field));
     }
     if (patternLink_ && IsPatternSharedField(field))
         return patternLink_->GetValue(field);
@@ -76,22 +80,45 @@ void TSchedulerControlEvent::SetValue(int field, const TValue& value) {
         set_.emplace(set, field, value);
 }
 
-void TSchedulerControlEvent::SetValues(std::vector<std::pair<int, TValue>> values) {
-    if (values.empty())
-        return;
-    const bool ascending =
-        std::adjacent_find(values.begin(), values.end(), [](const auto& a, const auto& b) {
-            return a.first >= b.first;
-        }) == values.end();
-    if (!set_.empty() || !ascending) {
-        for (const auto& [field, value] : values)
-            SetValue(field, value);
-        return;
-    }
-    for (const auto& entry : values)
-        CheckField(entry.first);
-    set_ = std::move(values);
+void TSchedulerControlEvent::SetOccurrence(const TOccurrenceValues& values) {
+    for (int field : {fiEventType, fiFinish, fiParentID, fiRecurrenceIndex, fiReminderDate, fiStart})
+        CheckField(field);
+    occurrence_ = values;
+    isOccurrence_ = true;
+    // Set after the values set one by one, they take their place.
+    std::erase_if(set_, [&](const auto& entry) {
+        TValue unused;
+        return OccurrenceValue(entry.first, unused);
+    });
     modified_ = true;
+    InvalidateCache();
+}
+
+bool TSchedulerControlEvent::OccurrenceValue(int field, TValue& value) const {
+    switch (field) {
+        case fiEventType:
+            value = TValue(static_cast<std::int32_t>(etOccurrence));
+            return true;
+        case fiStart:
+            value = TValue::Date(occurrence_.start);
+            return true;
+        case fiFinish:
+            value = TValue::Date(occurrence_.finish);
+            return true;
+        case fiReminderDate:
+            value = TValue::Date(occurrence_.reminderDate);
+            return true;
+        case fiRecurrenceIndex:
+            value = TValue(occurrence_.recurrenceIndex);
+            return true;
+        case fiParentID:
+            if (!occurrence_.hasParentID)
+                return false;
+            value = TValue(occurrence_.parentID);
+            return true;
+        default:
+            return false;
+    }
 }
 
 TValue TSchedulerControlEvent::ID() const {

@@ -3,6 +3,7 @@
 // pattern) that holds its own values. Event lists, the views and the reminder engine work
 // on such copies; nothing written to a copy reaches the storage until the copy's changes
 // are applied. A Null value of a pattern-shared field reads the pattern's value.
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,9 +43,21 @@ public:
     TValue GetValue(int field) const override;
     // Sets the modified mark and keeps the value; the storage is not touched.
     void SetValue(int field, const TValue& value) override;
-    // SetValue of each (field, value): the values an event list gives every occurrence copy,
-    // set in one step when the copy has none of its own yet and they come by field ascending.
-    void SetValues(std::vector<std::pair<int, TValue>> values);
+    // The values an event list gives the copy of an occurrence, as stored: the copy's time
+    // bias is added to the times.
+    struct TOccurrenceValues {
+        TDateTime start = 0;
+        TDateTime finish = 0;
+        TDateTime reminderDate = 0;
+        std::int32_t recurrenceIndex = 0;
+        // The pattern's record ID, when the pattern has a row.
+        std::int32_t parentID = 0;
+        bool hasParentID = false;
+    };
+    // Makes the copy an occurrence: EventType etOccurrence and the values given, as SetValue
+    // of each would. They are kept apart from the values set one by one, with no allocation,
+    // since a list makes thousands of occurrence copies.
+    void SetOccurrence(const TOccurrenceValues& values);
     double TimeBias() const override { return timeBias_; }
     // Set by the list that makes the copy.
     void SetTimeBias(double bias) {
@@ -72,10 +85,15 @@ private:
     bool sourceIsCopy_ = false;
     TSchedulerEvent* source_ = nullptr;
     double timeBias_;
-    // The values read from the source, and those set on the copy since (by field,
-    // ascending), which take their place.
+    // The values read from the source, those of an occurrence, and those set on the copy
+    // since (by field, ascending); each takes the place of the ones before it.
     TSharedEventValues read_;
+    TOccurrenceValues occurrence_;
+    bool isOccurrence_ = false;
     std::vector<std::pair<int, TValue>> set_;
+
+    // The occurrence's value of the field, when it is one of the occurrence's.
+    bool OccurrenceValue(int field, TValue& value) const;
 };
 
 }  // namespace pb

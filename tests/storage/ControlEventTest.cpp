@@ -82,6 +82,55 @@ TEST_F(ControlEventTest, SharedFieldsFallBackToThePattern) {
     EXPECT_EQ(again.ID(), p->ID());
 }
 
+// An occurrence's values take the place of the pattern's as they were read; values set on
+// the copy later take theirs, a Null one falling back to the pattern for a shared field; a
+// copy of the occurrence carries all of them.
+TEST_F(ControlEventTest, OccurrenceValuesLayerOverThePatternsAndUnderLaterOnes) {
+    TSchedulerEvent* p = AddPattern("pattern", 0);
+    p->SetReminder(true);
+    TSchedulerControlEvent occurrence(*p);
+    occurrence.SetValue(fiStart, TValue::Date(1));
+    TSchedulerControlEvent::TOccurrenceValues values;
+    values.start = EncodeDateTime(2026, 7, 8, 9);
+    values.finish = EncodeDateTime(2026, 7, 8, 10);
+    values.reminderDate = EncodeDateTime(2026, 7, 8, 8, 45);
+    values.recurrenceIndex = 7;
+    values.parentID = 41;
+    values.hasParentID = true;
+    occurrence.SetOccurrence(values);
+    EXPECT_TRUE(occurrence.Modified());
+    EXPECT_EQ(occurrence.EventType(), etOccurrence);
+    EXPECT_EQ(occurrence.Start(), values.start) << "an earlier set value gives way";
+    EXPECT_EQ(occurrence.Finish(), values.finish);
+    EXPECT_EQ(occurrence.GetValue(fiStart).Kind(), vkDate);
+    EXPECT_EQ(occurrence.ReminderDate(), values.reminderDate);
+    EXPECT_EQ(occurrence.RecurrenceIndex(), 7);
+    EXPECT_EQ(occurrence.ParentID(), TValue(41));
+    EXPECT_EQ(occurrence.Caption(), "pattern");
+    EXPECT_TRUE(occurrence.Reminder());
+
+    occurrence.SetCaption("moved");
+    occurrence.MoveTo(EncodeDateTime(2026, 7, 9, 14));
+    occurrence.SetValue(fiReminderDate, TValue());
+    occurrence.SetValue(fiRecurrenceIndex, TValue());
+    EXPECT_EQ(occurrence.Start(), EncodeDateTime(2026, 7, 9, 14));
+    EXPECT_EQ(occurrence.Finish(), EncodeDateTime(2026, 7, 9, 15));
+    EXPECT_EQ(occurrence.ReminderDate(), p->ReminderDate()) << "shared: the pattern's";
+    EXPECT_EQ(occurrence.RecurrenceIndex(), 0) << "not shared: Null";
+    EXPECT_EQ(occurrence.EventType(), etOccurrence);
+
+    TSchedulerControlEvent again(occurrence);
+    EXPECT_EQ(again.Caption(), "moved");
+    EXPECT_EQ(again.Start(), EncodeDateTime(2026, 7, 9, 14));
+    EXPECT_EQ(again.ParentID(), TValue(41));
+    EXPECT_EQ(again.EventType(), etOccurrence);
+
+    TSchedulerControlEvent unowned(*p);
+    values.hasParentID = false;
+    unowned.SetOccurrence(values);
+    EXPECT_EQ(unowned.ParentID(), p->ParentID()) << "without a pattern ID: the one read";
+}
+
 TEST_F(ControlEventTest, DeletingAnOccurrenceStoresADeletedOccurrence) {
     TSchedulerEvent* p = AddPattern("pattern", 0);
     RecordNotifications();
