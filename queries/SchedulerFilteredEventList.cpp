@@ -65,9 +65,8 @@ double TSchedulerFilteredEventList::CopyTimeBias(const TSchedulerEvent& event) c
 }
 
 std::unique_ptr<TSchedulerControlEvent> TSchedulerFilteredEventList::CreateCopy(
-    TSchedulerEvent& event, const TSharedEventValues& values) {
-    auto copy = values ? std::make_unique<TSchedulerControlEvent>(event, values)
-                       : std::make_unique<TSchedulerControlEvent>(event);
+    TSchedulerEvent& event) {
+    auto copy = std::make_unique<TSchedulerControlEvent>(event);
     copy->SetTimeBias(CopyTimeBias(event));
     return copy;
 }
@@ -175,18 +174,15 @@ void TSchedulerFilteredEventList::AddOccurrence(TSchedulerEvent& pattern,
     // Without a filter handler nothing can change the pattern while its series is expanded.
     const TSchedulerControlEvent::TOccurrenceValues shared =
         patternValues_ ? patternShared_ : ReadPatternShared(pattern);
-    std::unique_ptr<TSchedulerControlEvent> made = CreateCopy(pattern, patternValues_);
-    TSchedulerControlEvent* copy = made.get();
     // Written so that, with the copy's own time bias, the times read back as calculated.
-    const double bias = copy->TimeBias();
+    const double bias = CopyTimeBias(pattern);
     TSchedulerControlEvent::TOccurrenceValues values = shared;
     values.start = start + bias;
     values.finish = finish + bias;
     values.reminderDate = shared.reminderDate + bias;
     values.recurrenceIndex = static_cast<std::int32_t>(calc.OccurrenceIndex());
-    copy->SetOccurrence(values);
-    copy->SetPattern(&pattern);
-    AddCopy(std::move(made));
+    TSchedulerControlEvent* copy = AddCopy(
+        std::make_unique<TSchedulerControlEvent>(pattern, patternValues_, values, bias));
     if (!Accepted(*copy)) {
         Free(copy);
         return;

@@ -39,10 +39,8 @@ public:
     // its entry of the period index, read from the storage as it is now.
     void AddStoredEvent(TSchedulerEvent& event, std::int32_t type, const TValue& resource,
                         TIndexedSeries* series = nullptr);
-    // A run-time copy of the event with the time bias CopyTimeBias gives it; made from the
-    // event's values as already read when they are given.
-    std::unique_ptr<TSchedulerControlEvent> CreateCopy(TSchedulerEvent& event,
-                                                       const TSharedEventValues& values = nullptr);
+    // A run-time copy of the event with the time bias CopyTimeBias gives it.
+    std::unique_ptr<TSchedulerControlEvent> CreateCopy(TSchedulerEvent& event);
     // Appends a copy (Add, with room made ahead for the copies of a fill).
     TSchedulerControlEvent* AddCopy(std::unique_ptr<TSchedulerControlEvent> copy);
     // The time bias of the copies: the event's own.

@@ -33,6 +33,29 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source)
 
 TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source, TSharedEventValues values)
     : TSchedulerEvent(source.Storage()), timeBias_(source.TimeBias()), read_(std::move(values)) {
+    LinkSource(source);
+    if (sourceIsCopy_)
+        patternLink_ = static_cast<TSchedulerControlEvent&>(source).Pattern();
+    else if (source.EventType() == etPattern)
+        patternLink_ = &source;
+    modified_ = false;
+    InvalidateCache();
+}
+
+// The pattern link is known, so the pattern's type is not read: that saves a read of its row
+// for every occurrence listed.
+TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& pattern, TSharedEventValues values,
+                                               const TOccurrenceValues& occurrence,
+                                               double timeBias)
+    : TSchedulerEvent(pattern.Storage()),
+      timeBias_(timeBias),
+      read_(values ? std::move(values) : ReadValues(pattern)) {
+    LinkSource(pattern);
+    patternLink_ = &pattern;
+    SetOccurrence(occurrence);
+}
+
+void TSchedulerControlEvent::LinkSource(TSchedulerEvent& source) {
     recordIndex_ = source.RecordIndex();
     chainNext_ = source.NextException();
     auto* sourceCopy = dynamic_cast<TSchedulerControlEvent*>(&source);
@@ -41,13 +64,7 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerEvent& source, TSharedE
         cachedID_ = sourceCopy->cachedID_;
     else if (recordIndex_ != -1)
         cachedID_ = source.ID();
-    if (sourceCopy)
-        patternLink_ = sourceCopy->Pattern();
-    else if (source.EventType() == etPattern)
-        patternLink_ = &source;
     source_ = &source;
-    modified_ = false;
-    InvalidateCache();
 }
 
 TValue TSchedulerControlEvent::GetValue(int field) const {
@@ -58,9 +75,11 @@ TValue TSchedulerControlEvent::GetValue(int field) const {
         if (!set->second.IsNull())
             return set->second;
     } else {
-        TValue value;
-        if (isOccurrence_ && OccurrenceValue(field, value))
-            return value;
+        if (isOccurrence_) {
+            TValue value = OccurrenceValue(field);
+            if (!value.IsNull())
+                return value;
+        }
         if (read_ && !read_->IsNull(static_cast<std::size_t>(field)))
             return read_->Get(static_cast<std::size_t>(field));
     }
@@ -86,38 +105,27 @@ void TSchedulerControlEvent::SetOccurrence(const TOccurrenceValues& values) {
     occurrence_ = values;
     isOccurrence_ = true;
     // Set after the values set one by one, they take their place.
-    std::erase_if(set_, [&](const auto& entry) {
-        TValue unused;
-        return OccurrenceValue(entry.first, unused);
-    });
+    std::erase_if(set_, [&](const auto& entry) { return !OccurrenceValue(entry.first).IsNull(); });
     modified_ = true;
     InvalidateCache();
 }
 
-bool TSchedulerControlEvent::OccurrenceValue(int field, TValue& value) const {
+TValue TSchedulerControlEvent::OccurrenceValue(int field) const {
     switch (field) {
         case fiEventType:
-            value = TValue(static_cast<std::int32_t>(etOccurrence));
-            return true;
+            return TValue(static_cast<std::int32_t>(etOccurrence));
         case fiStart:
-            value = TValue::Date(occurrence_.start);
-            return true;
+            return TValue::Date(occurrence_.start);
         case fiFinish:
-            value = TValue::Date(occurrence_.finish);
-            return true;
+            return TValue::Date(occurrence_.finish);
         case fiReminderDate:
-            value = TValue::Date(occurrence_.reminderDate);
-            return true;
+            return TValue::Date(occurrence_.reminderDate);
         case fiRecurrenceIndex:
-            value = TValue(occurrence_.recurrenceIndex);
-            return true;
+            return TValue(occurrence_.recurrenceIndex);
         case fiParentID:
-            if (!occurrence_.hasParentID)
-                return false;
-            value = TValue(occurrence_.parentID);
-            return true;
+            return occurrence_.hasParentID ? TValue(occurrence_.parentID) : TValue();
         default:
-            return false;
+            return TValue();
     }
 }
 

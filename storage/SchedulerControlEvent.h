@@ -29,8 +29,6 @@ public:
     // The same with the source's values already read (ReadValues of the source, unchanged
     // since).
     TSchedulerControlEvent(TSchedulerEvent& source, TSharedEventValues values);
-    // Every value of the event, as a copy of it would read them.
-    static TSharedEventValues ReadValues(const TSchedulerEvent& source);
 
     TSchedulerEvent* Source() const { return source_; }
     bool SourceIsCopy() const { return sourceIsCopy_; }
@@ -58,6 +56,13 @@ public:
     // of each would. They are kept apart from the values set one by one, with no allocation,
     // since a list makes thousands of occurrence copies.
     void SetOccurrence(const TOccurrenceValues& values);
+    // A copy of an occurrence of `pattern` (a stored pattern, or a copy of one): a copy of the
+    // pattern with the given time bias, linked to it, after SetOccurrence(occurrence). The
+    // pattern's values as ReadValues gives them, read here when they are not given.
+    TSchedulerControlEvent(TSchedulerEvent& pattern, TSharedEventValues values,
+                           const TOccurrenceValues& occurrence, double timeBias);
+    // Every value of the event, as a copy of it would read them.
+    static TSharedEventValues ReadValues(const TSchedulerEvent& source);
     double TimeBias() const override { return timeBias_; }
     // Set by the list that makes the copy.
     void SetTimeBias(double bias) {
@@ -92,8 +97,11 @@ private:
     bool isOccurrence_ = false;
     std::vector<std::pair<int, TValue>> set_;
 
-    // The occurrence's value of the field, when it is one of the occurrence's.
-    bool OccurrenceValue(int field, TValue& value) const;
+    // The occurrence's value of the field; Null when the field is not one of the
+    // occurrence's.
+    TValue OccurrenceValue(int field) const;
+    // The link to the source (a copy or a stored event) that every constructor makes.
+    void LinkSource(TSchedulerEvent& source);
 };
 
 }  // namespace pb
