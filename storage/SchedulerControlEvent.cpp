@@ -100,12 +100,16 @@ void TSchedulerControlEvent::SetValue(int field, const TValue& value) {
 }
 
 void TSchedulerControlEvent::SetOccurrence(const TOccurrenceValues& values) {
-    for (int field : {fiEventType, fiFinish, fiParentID, fiRecurrenceIndex, fiReminderDate, fiStart})
-        CheckField(field);
+    // The highest of the occurrence's fields: the others are there when it is.
+    static_assert(fiStart > fiEventType && fiStart > fiFinish && fiStart > fiParentID &&
+                  fiStart > fiRecurrenceIndex && fiStart > fiReminderDate);
+    CheckField(fiStart);
     occurrence_ = values;
     isOccurrence_ = true;
     // Set after the values set one by one, they take their place.
-    std::erase_if(set_, [&](const auto& entry) { return !OccurrenceValue(entry.first).IsNull(); });
+    if (!set_.empty())
+        std::erase_if(set_,
+                      [&](const auto& entry) { return !OccurrenceValue(entry.first).IsNull(); });
     modified_ = true;
     InvalidateCache();
 }
