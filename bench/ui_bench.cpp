@@ -263,10 +263,11 @@ void CompareStartups() {
     fs::permissions(dir / "runtime", fs::perms::owner_all);
     fs::copy_file(PB_POCKETBELL_PATH, dir / "Pocketbell");
     WriteTenThousandEvents((dir / "PocketbellData.dat").string(), World().context);
-    const std::string env =
-        "env QT_QPA_PLATFORM=offscreen POCKETBELL_FIRST_PAINT_EXIT=1 "
-        "XDG_RUNTIME_DIR=" +
-        (dir / "runtime").string() + " ";
+    // A lock folder of its own: a Pocketbell of another run or of the user would otherwise
+    // hold the lock, and this one would wait on its "already running" box.
+    const std::string runtime = (dir / "runtime").string();
+    const std::string env = "env QT_QPA_PLATFORM=offscreen POCKETBELL_FIRST_PAINT_EXIT=1 "
+                            "XDG_RUNTIME_DIR=" + runtime + " POCKETBELL_RUNTIME_DIR=" + runtime + " ";
     const std::string program = env + (dir / "Pocketbell").string();
     const std::string reference = env + PB_MINIMAL_WINDOW_PATH;
     std::vector<double> programTimes, referenceTimes;
