@@ -18,23 +18,34 @@ const QString kDefaultAction = "default";
 
 }  // namespace
 
-TDBusNotifier::TDBusNotifier(QObject* parent)
-    : TDBusNotifier(QDBusConnection::sessionBus(), parent) {}
+TDBusNotifier::TDBusNotifier(QObject* parent) : QObject(parent) {}
 
 TDBusNotifier::TDBusNotifier(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), bus_(bus) {
-    if (!bus_.isConnected())
+    Listen();
+}
+
+const QDBusConnection& TDBusNotifier::Bus() {
+    if (!bus_) {
+        bus_ = QDBusConnection::sessionBus();
+        Listen();
+    }
+    return *bus_;
+}
+
+void TDBusNotifier::Listen() {
+    if (!bus_->isConnected())
         return;
     // Any sender: the service may start (by activation) only with the first notification.
-    bus_.connect(QString(), kPath, kInterface, "ActionInvoked", this,
-                 SLOT(ActionInvoked(uint, QString)));
-    bus_.connect(QString(), kPath, kInterface, "NotificationClosed", this,
-                 SLOT(NotificationClosed(uint, uint)));
+    bus_->connect(QString(), kPath, kInterface, "ActionInvoked", this,
+                  SLOT(ActionInvoked(uint, QString)));
+    bus_->connect(QString(), kPath, kInterface, "NotificationClosed", this,
+                  SLOT(NotificationClosed(uint, uint)));
 }
 
 void TDBusNotifier::Notify(const QString& summary, const QString& body,
                            std::function<void()> activated) {
-    if (!bus_.isConnected())
+    if (!Bus().isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     call << QString("Pocketbell") << uint(0) << QString("appointment-soon") << summary << body
@@ -42,7 +53,7 @@ void TDBusNotifier::Notify(const QString& summary, const QString& body,
          << QVariantMap{{"urgency", QVariant::fromValue(uchar(1))}} << int(-1);
     // Asynchronous: a missing service answers with an error, which leaves the notification
     // out; the program never waits for the desktop.
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, activated = std::move(activated)](QDBusPendingCallWatcher* w) {
                 QDBusPendingReply<uint> reply = *w;

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <map>
+#include <optional>
 
 #include "platform/DesktopNotifier.h"
 
@@ -13,7 +14,8 @@ namespace pb {
 class TDBusNotifier : public QObject, public IDesktopNotifier {
     Q_OBJECT
 public:
-    // On the session bus.
+    // On the session bus, reached with the first notification: most runs show none, and a
+    // connection costs a thread of its own and memory from the program's start on.
     explicit TDBusNotifier(QObject* parent = nullptr);
     // On the given bus (tests use a private one).
     explicit TDBusNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
@@ -22,7 +24,7 @@ public:
                 std::function<void()> activated) override;
 
     // Whether a bus is there to send to.
-    bool Connected() const { return bus_.isConnected(); }
+    bool Connected() { return Bus().isConnected(); }
     // Notifications shown whose clicks are still awaited.
     int Waiting() const { return static_cast<int>(waiting_.size()); }
 
@@ -31,7 +33,9 @@ private slots:
     void NotificationClosed(uint id, uint reason);
 
 private:
-    QDBusConnection bus_;
+    const QDBusConnection& Bus();
+    void Listen();
+    std::optional<QDBusConnection> bus_;
     std::map<uint, std::function<void()>> waiting_;
 };
 
