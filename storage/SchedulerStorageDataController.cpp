@@ -47,7 +47,13 @@ void TSchedulerStorageDataController::Report() {
         OnChanged();
 }
 
+void TSchedulerStorageDataController::StampWhole() {
+    rowStamps_.assign(ids_.size(), 0);
+    wholeStamp_ = ++changeCount_;
+}
+
 void TSchedulerStorageDataController::RecordsReplaced() {
+    StampWhole();
     if (journal_)
         journal_->RecordsReplaced();
 }
@@ -91,6 +97,7 @@ void TSchedulerStorageDataController::InsertRow(int row, const TRecordImage& ima
     }
     ids_.insert(ids_.begin() + row, image.id);
     hasBuffer_.insert(hasBuffer_.begin() + row, image.hasBuffer ? 1 : 0);
+    rowStamps_.insert(rowStamps_.begin() + row, ++changeCount_);
     if (image.hasBuffer)
         TakeId(image.id);
 }
@@ -101,6 +108,8 @@ void TSchedulerStorageDataController::EraseRow(int row) {
         column->Erase(static_cast<std::size_t>(row));
     ids_.erase(ids_.begin() + row);
     hasBuffer_.erase(hasBuffer_.begin() + row);
+    rowStamps_.erase(rowStamps_.begin() + row);
+    ++changeCount_;
     ResetCounterIfEmpty();
 }
 
@@ -112,6 +121,7 @@ void TSchedulerStorageDataController::Replay(const TRecordChange& change, bool f
             CheckColumn(change.column);
             columns_[change.column]->Set(static_cast<std::size_t>(change.row),
                                          forward ? change.after : change.before);
+            StampRow(change.row);
             break;
         case TKind::Insert:
             if (forward)
@@ -132,6 +142,7 @@ void TSchedulerStorageDataController::Replay(const TRecordChange& change, bool f
             hasBuffer_[change.row] = image.hasBuffer ? 1 : 0;
             if (image.hasBuffer)
                 TakeId(image.id);
+            StampRow(change.row);
             break;
         }
     }
@@ -207,6 +218,7 @@ int TSchedulerStorageDataController::AppendRow(std::int32_t id, bool withBuffer)
         column->Resize(n);
     ids_.push_back(id);
     hasBuffer_.push_back(withBuffer ? 1 : 0);
+    rowStamps_.push_back(++changeCount_);
     if (journal_) {
         TRecordChange change{TRecordChange::TKind::Insert, static_cast<int>(n - 1)};
         change.image = Image(static_cast<int>(n - 1));
@@ -310,10 +322,13 @@ void TSchedulerStorageDataController::DeleteRecords(const std::vector<int>& sort
             continue;
         ids_[out] = ids_[i];
         hasBuffer_[out] = hasBuffer_[i];
+        rowStamps_[out] = rowStamps_[i];
         ++out;
     }
     ids_.resize(out);
     hasBuffer_.resize(out);
+    rowStamps_.resize(out);
+    ++changeCount_;
     ResetCounterIfEmpty();
     Changed();
 }
@@ -329,6 +344,7 @@ void TSchedulerStorageDataController::SetRecordId(int row, std::int32_t id) {
     ids_[row] = id;
     hasBuffer_[row] = 1;
     TakeId(id);
+    StampRow(row);
     Changed();
 }
 
@@ -350,6 +366,7 @@ void TSchedulerStorageDataController::ClearValueBuffer(int row) {
     RecordIdentity(row, 0, false);
     hasBuffer_[row] = 0;
     ids_[row] = 0;
+    StampRow(row);
     Changed();
 }
 
@@ -362,6 +379,8 @@ bool TSchedulerStorageDataController::IntegerColumnView(int column, const std::i
 TSchedulerStorageDataController::TColumnArrays TSchedulerStorageDataController::ColumnArrays(
     int column) {
     CheckColumn(column);
+    // Values may be written through the arrays without a report.
+    StampWhole();
     TColumnArrays arrays;
     columns_[column]->Expose(arrays);
     return arrays;
@@ -369,7 +388,9 @@ TSchedulerStorageDataController::TColumnArrays TSchedulerStorageDataController::
 
 TSchedulerStorageDataController::TConstColumnArrays TSchedulerStorageDataController::ColumnArrays(
     int column) const {
-    TColumnArrays a = const_cast<TSchedulerStorageDataController*>(this)->ColumnArrays(column);
+    CheckColumn(column);
+    TColumnArrays a;
+    columns_[column]->Expose(a);
     return {a.texts, a.integers, a.dates, a.variants, a.nulls};
 }
 
@@ -379,6 +400,7 @@ void TSchedulerStorageDataController::SwapRecords(TSchedulerStorageDataControlle
     columns_.swap(other.columns_);
     ids_.swap(other.ids_);
     hasBuffer_.swap(other.hasBuffer_);
+    rowStamps_.swap(other.rowStamps_);
     std::swap(idCounter_, other.idCounter_);
     RecordsReplaced();
     other.RecordsReplaced();
@@ -410,6 +432,7 @@ void TSchedulerStorageDataController::SetValue(int row, int column, const TValue
             Record({TRecordChange::TKind::Value, row, column, std::move(before), normalized});
     }
     columns_[column]->Set(row, normalized);
+    StampRow(row);
     Changed();
 }
 

@@ -26,6 +26,13 @@
 // back or makes it again. Loads, swaps, SetRecordCount and column changes replace the rows
 // as a whole and tell the journal so.
 //
+// Change stamps. Every change of a row (a value written, its ID set, the row added) gives it
+// the next value of a change counter, and the stamps move with their rows when rows are
+// added or removed before them; a change of the rows as a whole (a load, a swap, a change of
+// columns, SetRecordCount, direct access to the column arrays) counts as a change of every
+// row. What was derived from some rows stays right while none of them changed since the
+// counter read a value (RowChangedSince) and the rows are still where they were.
+//
 // Row indexes out of range raise EInvalidDataControllerOperation("RecordIndex out of range");
 // column indexes out of range raise ERangeError.
 #include <cstdint>
@@ -120,6 +127,16 @@ public:
     TValue GetValue(int row, int column) const;
     void SetValue(int row, int column, const TValue& value);
 
+    // The change counter (see the header comment); it only moves up.
+    std::uint64_t ChangeCount() const { return changeCount_; }
+    // Whether the row (by its index now) changed since ChangeCount read `since`, or came
+    // since; true for a row out of range.
+    bool RowChangedSince(int row, std::uint64_t since) const {
+        return wholeStamp_ > since || row < 0 ||
+               static_cast<std::size_t>(row) >= rowStamps_.size() ||
+               rowStamps_[static_cast<std::size_t>(row)] > since;
+    }
+
     // The journal that hears of every change (not owned; nullptr for none).
     void SetJournal(IRecordStoreJournal* journal) { journal_ = journal; }
     // Takes a recorded change back (forward false) or makes it again, on rows that are as
@@ -145,6 +162,9 @@ private:
     std::vector<const TValueType*> types_;
     std::vector<std::int32_t> ids_;
     std::vector<std::uint8_t> hasBuffer_;
+    std::vector<std::uint64_t> rowStamps_;
+    std::uint64_t changeCount_ = 0;
+    std::uint64_t wholeStamp_ = 0;
     std::int64_t idCounter_ = 1;
     int updateLevel_ = 0;
     int unrecordedLevel_ = 0;
@@ -152,6 +172,9 @@ private:
     IRecordStoreJournal* journal_ = nullptr;
 
     void CheckRow(int row) const;
+    void StampRow(int row) { rowStamps_[static_cast<std::size_t>(row)] = ++changeCount_; }
+    // Every row counts as changed; the stamps are resized to the rows.
+    void StampWhole();
     void CheckColumn(int column) const;
     void Changed();
     void TakeId(std::int32_t id);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "common/Errors.h"
 #include "storage/SchedulerStorageDataController.h"
 
@@ -161,3 +164,50 @@ TEST_F(DataControllerTest, TheLastRecordIdIsGivenOnce) {
 }
 
 }  // namespace
+
+// Each change marks exactly the rows it touched, wherever they move to afterwards; a change
+// of the rows as a whole marks every row.
+TEST_F(DataControllerTest, ChangeStampsMarkTheRowsEachChangeTouches) {
+    for (int i = 0; i < 5; ++i)
+        dc.AppendRecord();
+    dc.AppendEmptyRecord();
+    const auto changedRows = [this](std::uint64_t since) {
+        std::vector<int> rows;
+        for (int r = 0; r < dc.RecordCount(); ++r)
+            if (dc.RowChangedSince(r, since))
+                rows.push_back(r);
+        return rows;
+    };
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> rows;
+    };
+    const std::vector<TCase> cases = {
+        {"a value", [&] { dc.SetValue(2, 1, TValue(5)); }, {2}},
+        {"a value of an empty row", [&] { dc.SetValue(5, 0, TValue("x")); }, {5}},
+        {"an ID", [&] { dc.SetRecordId(1, 40); }, {1}},
+        {"a cleared row", [&] { dc.ClearValueBuffer(3); }, {3}},
+        {"an appended row", [&] { dc.AppendRecord(); }, {6}},
+        {"rows deleted before a changed one",
+         [&] {
+             dc.SetValue(4, 0, TValue("moved"));
+             dc.DeleteRecords({0, 2});
+         },
+         {2}},
+        {"direct access to the columns", [&] { dc.ColumnArrays(0); }, {0, 1, 2, 3, 4}},
+        {"a new column", [&] { dc.AddColumn(TIntegerValueType::Instance()); }, {0, 1, 2, 3, 4}},
+    };
+    for (const TCase& c : cases) {
+        const std::uint64_t before = dc.ChangeCount();
+        EXPECT_TRUE(changedRows(before).empty()) << c.what;
+        c.change();
+        EXPECT_GT(dc.ChangeCount(), before) << c.what;
+        EXPECT_EQ(changedRows(before), c.rows) << c.what;
+        EXPECT_TRUE(changedRows(dc.ChangeCount()).empty()) << c.what;
+    }
+    EXPECT_TRUE(dc.RowChangedSince(dc.RecordCount(), 0)) << "a row out of range";
+    std::uint64_t before = dc.ChangeCount();
+    dc.DeleteRecords({1});
+    EXPECT_GT(dc.ChangeCount(), before) << "a deletion moves the counter on";
+}
