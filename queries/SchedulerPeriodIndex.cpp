@@ -66,8 +66,12 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     // The entries of the last build serve only under the same settings.
     const TSettings settings = SettingsOf(storage);
     std::vector<TSeriesSlot> previous;
-    if (settings == settings_)
+    std::vector<int> previousSlotOf;
+    const bool sameSettings = settings == settings_;
+    if (sameSettings) {
         previous = std::move(series_);
+        previousSlotOf = std::move(slotOf_);
+    }
     series_.clear();
     stretches_.clear();
     previousByEvent_.clear();
@@ -75,6 +79,11 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     std::size_t cursor = 0;
 
     const TSchedulerStorageDataController& store = storage.DataController();
+    // What the last build found holds for the positions whose rows did not change since.
+    const bool keep = sameSettings && positionsKept_;
+    const std::uint64_t since = changeCount_;
+    positionsKept_ = false;
+    changeCount_ = store.ChangeCount();
     const std::int32_t* types = nullptr;
     const std::uint8_t* nulls = nullptr;
     if (!store.IntegerColumnView(fiEventType, types, nulls))
@@ -91,14 +100,44 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     };
     const TSeriesRowReader reader(store);
     const int rows = store.RecordCount();
+    const std::vector<std::int32_t>& ids = store.RecordIds();
     const int count = storage.EventCount();
-    slotOf_.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
+    const auto size = static_cast<std::size_t>(std::max(count, 0));
+    const std::size_t kept = keep ? std::min(size, rowOf_.size()) : 0;
+    slotOf_.assign(size, -1);
+    rowOf_.resize(size, -1);
+    idOf_.resize(size, 0);
+    kindOf_.resize(size, TKind::Other);
+    spanOf_.resize(size, 0);
     // The key of every position, not-a-number where the position is not indexed.
-    std::vector<TDateTime> keys(static_cast<std::size_t>(std::max(count, 0)),
-                                std::numeric_limits<TDateTime>::quiet_NaN());
+    std::vector<TDateTime> keys(size, std::numeric_limits<TDateTime>::quiet_NaN());
     for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
         const TSchedulerEvent& event = storage.Events(i);
         const int row = event.RecordIndex();
+        // Rows keep their stamps when rows before them go, so the record ID tells that the
+        // position still holds the same row.
+        if (at < kept && rowOf_[at] == row && types && event.EditingLevel() == 0 && row >= 0 &&
+            row < rows && idOf_[at] == ids[static_cast<std::size_t>(row)] &&
+            !store.RowChangedSince(row, since)) {
+            const TKind kind = kindOf_[at];
+            if (kind == TKind::Skipped)
+                continue;
+            if (kind == TKind::Single) {
+                keys[at] = keyOf_[at];
+                longestSpan_ = std::max(longestSpan_, spanOf_[at]);
+                continue;
+            }
+            if (kind == TKind::Series && previousSlotOf[at] >= 0 &&
+                KeepSeries(i, event, store, since,
+                           previous[static_cast<std::size_t>(previousSlotOf[at])])) {
+                cursor = static_cast<std::size_t>(previousSlotOf[at]) + 1;
+                continue;
+            }
+        }
+        rowOf_[at] = row;
+        idOf_[at] = row >= 0 && row < rows ? ids[static_cast<std::size_t>(row)] : 0;
+        kindOf_[at] = TKind::Other;
         // The same reading of the type as the query's scan: anything it would not read from
         // the row is always offered.
         if (!types || event.EditingLevel() != 0 || row < 0 || row >= rows) {
@@ -106,10 +145,14 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
             continue;
         }
         const std::int32_t type = nulls[row] ? std::int32_t{etSingle} : types[row];
-        if (type == etDeletedOccurrence || type == etChangedOccurrence || type == etOccurrence)
+        if (type == etDeletedOccurrence || type == etChangedOccurrence || type == etOccurrence) {
+            kindOf_[at] = TKind::Skipped;
             continue;
+        }
         if (type == etPattern) {
-            if (!IndexSeries(i, event, reader, previous, cursor))
+            if (IndexSeries(i, event, reader, previous, cursor))
+                kindOf_[at] = TKind::Series;
+            else
                 always_.push_back(i);
             continue;
         }
@@ -125,10 +168,41 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
             continue;
         }
         longestSpan_ = std::max(longestSpan_, span);
-        keys[static_cast<std::size_t>(i)] = start;
+        keys[at] = start;
+        kindOf_[at] = TKind::Single;
+        spanOf_[at] = span;
     }
     Sort(keys);
     keyOf_ = std::move(keys);
+    positionsKept_ = true;
+}
+
+bool TSchedulerPeriodIndex::KeepSeries(int position, const TSchedulerEvent& event,
+                                       const TSchedulerStorageDataController& store,
+                                       std::uint64_t since, TSeriesSlot& old) {
+    if (old.event != &event || !old.entry || old.rows.row != event.RecordIndex())
+        return false;
+    const TSchedulerEvent* e = event.NextException();
+    for (const TSeriesRows::TLink& link : old.rows.chain) {
+        if (e != link.event || e->EditingLevel() != 0 || e->RecordIndex() != link.row ||
+            store.RowChangedSince(link.row, since))
+            return false;
+        e = e->NextException();
+    }
+    if (e)
+        return false;
+    old.position = position;
+    AddSlot(std::move(old));
+    return true;
+}
+
+void TSchedulerPeriodIndex::AddSlot(TSeriesSlot slot) {
+    const TIndexedSeries& entry = *slot.entry;
+    stretches_.push_back({entry.bounded ? entry.from : -std::numeric_limits<TDateTime>::infinity(),
+                          entry.bounded ? entry.to : std::numeric_limits<TDateTime>::infinity(),
+                          slot.position});
+    slotOf_[static_cast<std::size_t>(slot.position)] = static_cast<int>(series_.size());
+    series_.push_back(std::move(slot));
 }
 
 bool TSchedulerPeriodIndex::IndexSeries(int position, const TSchedulerEvent& event,
@@ -165,12 +239,7 @@ bool TSchedulerPeriodIndex::IndexSeries(int position, const TSchedulerEvent& eve
     // The next reading reuses the room of the rows it replaced.
     if (match)
         scratch_ = std::move(match->rows);
-    const TIndexedSeries& entry = *slot.entry;
-    stretches_.push_back({entry.bounded ? entry.from : -std::numeric_limits<TDateTime>::infinity(),
-                          entry.bounded ? entry.to : std::numeric_limits<TDateTime>::infinity(),
-                          position});
-    slotOf_[static_cast<std::size_t>(position)] = static_cast<int>(series_.size());
-    series_.push_back(std::move(slot));
+    AddSlot(std::move(slot));
     return true;
 }
 

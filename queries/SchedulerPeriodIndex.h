@@ -13,7 +13,10 @@
 // series count from; it is not used while the storage is updating or locked, while an
 // event is being edited (it then reads its edit buffer), or while a filter handler runs code
 // of the owner's for every event. A rebuild reads the times straight from the columns, and
-// keeps the entry of every series whose rows (TSeriesRows) read the same as before.
+// keeps the entry of every series whose rows (TSeriesRows) read the same as before. What it
+// found for a position whose row did not change since the last build (the record store's
+// change stamps) it takes over without reading again: the key and span of a single event,
+// the entry of a series (its values included) whose exceptions' rows are all unchanged too.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -26,6 +29,7 @@
 namespace pb {
 
 class TSchedulerStorage;
+class TSchedulerStorageDataController;
 
 class TSchedulerPeriodIndex final : public TSchedulerStorageQueryCache {
 public:
@@ -63,9 +67,24 @@ private:
     // the same; false when its rows cannot be read.
     bool IndexSeries(int position, const TSchedulerEvent& event, const TSeriesRowReader& reader,
                      std::vector<TSeriesSlot>& previous, std::size_t& cursor);
+    // Takes over the slot of the last build when neither the pattern's row nor any row of its
+    // chain changed since; false (nothing taken) otherwise.
+    bool KeepSeries(int position, const TSchedulerEvent& event,
+                    const TSchedulerStorageDataController& store, std::uint64_t since,
+                    TSeriesSlot& old);
+    void AddSlot(TSeriesSlot slot);
 
     std::uint64_t version_ = 0;
     bool built_ = false;
+    // What the last build found for every position, valid when `positionsKept_`: the row read,
+    // its record ID and its kind, the span of a single event, and the record store's change count then.
+    enum class TKind : std::uint8_t { Skipped, Single, Series, Other };
+    bool positionsKept_ = false;
+    std::uint64_t changeCount_ = 0;
+    std::vector<int> rowOf_;
+    std::vector<std::int32_t> idOf_;
+    std::vector<TKind> kindOf_;
+    std::vector<TDateTime> spanOf_;
     TSettings settings_;
     // The series, by position ascending, and the slot of every position (-1: none).
     std::vector<TSeriesSlot> series_;

@@ -9,6 +9,7 @@
 
 #include "common/MemoryStream.h"
 #include "queries/SchedulerFilteredEventList.h"
+#include "queries/SchedulerPeriodIndex.h"
 #include "storage/StorageHistory.h"
 #include "tests/queries/QueryFixture.h"
 #include "tests/queries/QueryReference.h"
@@ -387,6 +388,129 @@ TEST_F(PeriodIndexTest, FollowsLoadsClearsAndOpenEdits) {
     storage.EndUpdate();
     CollectEnds();
     Compare(10);
+}
+
+// An index kept up to date from build to build holds what an index built afresh holds: the
+// same candidates for every period, the same series entries, and series values that read as
+// the patterns do now, after random edits, insertions, deletions, undo and redo, and changes
+// made in the rows directly.
+TEST_F(PeriodIndexTest, KeptIndexEqualsAFreshOneAfterRandomChanges) {
+    Populate(250, 0);
+    for (int i = 0; i < 30; ++i)
+        StoreVariedSeries(i);
+    TStorageHistory history(storage);
+    CollectEnds();
+    // The candidates and series of the index For gives, and of one made afresh.
+    struct TState {
+        std::vector<std::vector<int>> candidates;
+        std::vector<std::string> series;
+    };
+    std::vector<std::pair<TDateTime, TDateTime>> periods;
+    auto stateOf = [&](TSchedulerPeriodIndex& index) {
+        TState state;
+        for (const auto& [start, finish] : periods) {
+            state.candidates.emplace_back();
+            index.Candidates(start, finish, state.candidates.back());
+        }
+        for (int p = 0; p < storage.EventCount(); ++p) {
+            const TIndexedSeries* entry = index.Series(p);
+            if (!entry) {
+                state.series.push_back("-");
+                continue;
+            }
+            std::string text = std::to_string(entry->bounded) + " " +
+                               std::to_string(entry->from) + " " + std::to_string(entry->to);
+            for (const auto& [k, e] : entry->exceptions)
+                text += " " + std::to_string(k) + ":" + std::to_string(e->RecordIndex());
+            state.series.push_back(text);
+            if (entry->values) {
+                const TSchedulerEvent& pattern = storage.Events(p);
+                for (int f = 0; f < storage.FieldCount(); ++f)
+                    EXPECT_EQ(entry->values->Get(static_cast<std::size_t>(f)),
+                              pattern.GetValue(f))
+                        << "position " << p << " field " << f;
+            }
+        }
+        return state;
+    };
+    auto compare = [&] {
+        periods.clear();
+        for (int n = 0; n < 12; ++n) {
+            TDateTime start = 0, finish = 0;
+            RandomPeriod(start, finish);
+            periods.emplace_back(start, finish);
+        }
+        TSchedulerPeriodIndex* kept = TSchedulerPeriodIndex::For(storage);
+        ASSERT_NE(kept, nullptr);
+        const TState keptState = stateOf(*kept);
+        std::unique_ptr<TSchedulerStorageQueryCache> keep = std::move(storage.QueryCache());
+        TSchedulerPeriodIndex* fresh = TSchedulerPeriodIndex::For(storage);
+        ASSERT_NE(fresh, nullptr);
+        const TState freshState = stateOf(*fresh);
+        storage.QueryCache() = std::move(keep);
+        EXPECT_EQ(keptState.candidates, freshState.candidates);
+        EXPECT_EQ(keptState.series, freshState.series);
+    };
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Compare(2);  // the kept index holds values of the series listed
+        TSchedulerEvent& any = storage.Events(Uniform(0, storage.EventCount() - 1));
+        TSchedulerEvent* pattern = AnyOfType(etPattern);
+        TSchedulerEvent* changed = AnyOfType(etChangedOccurrence);
+        switch (Uniform(0, 11)) {
+            case 0:
+                any.MoveTo(any.Start() + Uniform(-100, 100) + Minutes(0, 600));
+                break;
+            case 1:
+                any.SetFinish(any.Start() + (Chance(20) ? 40 : Minutes(0, 3000)));
+                break;
+            case 2:
+                any.Delete();
+                break;
+            case 3:
+                StoreRandomSingle(3000 + round);
+                break;
+            case 4:
+                if (pattern)
+                    StoreException(*pattern);
+                break;
+            case 5:
+                if (changed)
+                    changed->MoveTo(changed->Start() + Uniform(-50, 50));
+                break;
+            case 6:
+                if (pattern)
+                    pattern->SetCaption("renamed " + std::to_string(round));
+                break;
+            case 7:
+                history.Undo();
+                break;
+            case 8:
+                history.Redo();
+                break;
+            case 9: {  // straight into the rows, a value and a row
+                TSchedulerStorageDataController& rows = storage.DataController();
+                rows.BeginUpdate();
+                rows.SetValue(Uniform(0, rows.RecordCount() - 1), fiStart,
+                              TValue::Date(EncodeDate(2026, 6, 1) + Uniform(0, 300)));
+                rows.DeleteRecords({Uniform(0, rows.RecordCount() - 1)});
+                rows.EndUpdate();
+                break;
+            }
+            case 10:
+                StoreVariedSeries(4000 + round);
+                break;
+            default:
+                if (pattern) {
+                    TRecurrenceData d = pattern->RecurrenceInfo().GetData();
+                    d.Interval = Uniform(1, 4);
+                    pattern->RecurrenceInfo().SetData(d);
+                }
+                break;
+        }
+        CollectEnds();
+        compare();
+    }
 }
 
 }  // namespace
