@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/FormatSettings.h"
 #include "recurrence/SchedulerOccurrenceCalculator.h"
 #include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/EventFields.h"
@@ -54,10 +55,139 @@ bool EventHasResource(const TSchedulerEvent& event, const TValue& resource) {
 
 void TSchedulerFilteredEventList::Init(TSchedulerStorage& storage, TDateTime start,
                                        TDateTime finish) {
+    previous_.clear();
+    previousRuns_.clear();
+    previousChains_.clear();
+    previousItems_.clear();
+    previousByEvent_.clear();
+    previousCursor_ = 0;
+    const TFillSettings settings = SettingsOf(storage, start, finish);
+    const bool filtered = static_cast<bool>(storage.OnFilterEvent());
+    // The items must be those the last fill left: none taken out or added since.
+    bool keep = ReuseCopies && recorded_ && !filtered && settings == settings_ &&
+                keptItems_.size() == items_.size();
+    for (std::size_t i = 0; keep && i < items_.size(); ++i)
+        keep = items_[i].get() == keptItems_[i].copy;
+    if (keep) {
+        previous_.swap(items_);
+        previousRuns_.swap(runs_);
+        previousChains_.swap(chains_);
+        previousItems_.swap(keptItems_);
+        previousChangeCount_ = changeCount_;
+    }
+    recorded_ = false;
+    runs_.clear();
+    chains_.clear();
+    keptItems_.clear();
     Clear();
     periodStart_ = start;
     periodFinish_ = finish;
     storage_ = &storage;
+    settings_ = settings;
+    changeCount_ = storage.DataController().ChangeCount();
+    recording_ = ReuseCopies && !filtered;
+}
+
+TSchedulerFilteredEventList::TFillSettings TSchedulerFilteredEventList::SettingsOf(
+    const TSchedulerStorage& storage, TDateTime start, TDateTime finish) {
+    const TFormatSettings* format = storage.Context().Format;
+    return {&storage,
+            start,
+            finish,
+            storage.TimeBias(),
+            format ? static_cast<int>(format->StartOfWeek) : -1,
+            storage.FieldCount()};
+}
+
+void TSchedulerFilteredEventList::DropUnusedCopies() {
+    previous_.clear();
+    previousRuns_.clear();
+    previousChains_.clear();
+    previousItems_.clear();
+    previousByEvent_.clear();
+    if (!recording_) {
+        runs_.clear();
+        chains_.clear();
+        return;
+    }
+    keptItems_.clear();
+    keptItems_.reserve(items_.size());
+    for (const auto& item : items_)
+        keptItems_.push_back({item.get(), item->Revision()});
+    recorded_ = true;
+}
+
+const TSchedulerFilteredEventList::TRun* TSchedulerFilteredEventList::PreviousRun(
+    const TSchedulerEvent& event) {
+    // The events come in the order of the last fill, less the ones that went: a run out of
+    // that order is looked up.
+    if (previousCursor_ < previousRuns_.size() && previousRuns_[previousCursor_].event == &event)
+        return &previousRuns_[previousCursor_++];
+    if (previousByEvent_.empty()) {
+        previousByEvent_.reserve(previousRuns_.size());
+        for (std::size_t i = 0; i < previousRuns_.size(); ++i)
+            previousByEvent_.emplace_back(previousRuns_[i].event, i);
+        std::sort(previousByEvent_.begin(), previousByEvent_.end());
+    }
+    auto it = std::lower_bound(previousByEvent_.begin(), previousByEvent_.end(),
+                               std::make_pair(&event, std::size_t{0}));
+    if (it == previousByEvent_.end() || it->first != &event)
+        return nullptr;
+    previousCursor_ = it->second + 1;
+    return &previousRuns_[it->second];
+}
+
+bool TSchedulerFilteredEventList::TakeOverRun(const TSchedulerEvent& event) {
+    const TRun* run = PreviousRun(event);
+    if (!run)
+        return false;
+    const TSchedulerStorageDataController& store = storage_->DataController();
+    const int row = event.RecordIndex();
+    // The record ID tells that the row is the same: rows keep their stamps when rows before
+    // them go.
+    if (run->row != row || row < 0 || row >= store.RecordCount() ||
+        store.RecordIds()[static_cast<std::size_t>(row)] != run->id ||
+        store.RowChangedSince(row, previousChangeCount_) || run->bias != CopyTimeBias(event))
+        return false;
+    const TSchedulerEvent* e = event.NextException();
+    for (std::size_t i = run->chainBegin; i < run->chainEnd; ++i, e = e->NextException()) {
+        const auto& [linked, linkedRow] = previousChains_[i];
+        if (e != linked || e->EditingLevel() != 0 || e->RecordIndex() != linkedRow ||
+            store.RowChangedSince(linkedRow, previousChangeCount_))
+            return false;
+    }
+    if (e)
+        return false;
+    for (std::size_t i = run->begin; i < run->end; ++i) {
+        const TSchedulerControlEvent* copy = previous_[i].get();
+        if (!copy || copy != previousItems_[i].copy ||
+            copy->Revision() != previousItems_[i].revision || copy->Editing || copy->IsClone ||
+            copy->EditedSeries)
+            return false;
+    }
+    const std::size_t begin = items_.size();
+    for (std::size_t i = run->begin; i < run->end; ++i)
+        AddCopy(std::move(previous_[i]));
+    const std::size_t chainBegin = chains_.size();
+    chains_.insert(chains_.end(), previousChains_.begin() + static_cast<std::ptrdiff_t>(run->chainBegin),
+                   previousChains_.begin() + static_cast<std::ptrdiff_t>(run->chainEnd));
+    runs_.push_back({&event, row, run->id, run->bias, begin, items_.size(), chainBegin,
+                     chains_.size()});
+    return true;
+}
+
+void TSchedulerFilteredEventList::RecordRun(const TSchedulerEvent& event, std::size_t begin) {
+    const int row = event.RecordIndex();
+    const TSchedulerStorageDataController& store = storage_->DataController();
+    if (row < 0 || row >= store.RecordCount()) {
+        recording_ = false;
+        return;
+    }
+    const std::size_t chainBegin = chains_.size();
+    for (const TSchedulerEvent* e = event.NextException(); e; e = e->NextException())
+        chains_.emplace_back(e, e->RecordIndex());
+    runs_.push_back({&event, row, store.RecordIds()[static_cast<std::size_t>(row)],
+                     CopyTimeBias(event), begin, items_.size(), chainBegin, chains_.size()});
 }
 
 double TSchedulerFilteredEventList::CopyTimeBias(const TSchedulerEvent& event) const {
@@ -98,10 +228,18 @@ void TSchedulerFilteredEventList::AddStoredEvent(TSchedulerEvent& event, std::in
                                                  const TValue& resource, TIndexedSeries* series) {
     if (!IsOffered(event))
         return;
+    // Runs hold for fills of every resource outside reminder mode only.
+    if (recording_ && (reminderMode_ || !resource.IsNull()))
+        recording_ = false;
+    if (recording_ && !previousRuns_.empty() && TakeOverRun(event))
+        return;
+    const std::size_t begin = items_.size();
     if (type == etPattern)
         AddSeries(event, resource, false, series);
     else if (type == etSingle)
         AddSingle(event, resource);
+    if (recording_)
+        RecordRun(event, begin);
 }
 
 bool TSchedulerFilteredEventList::Accepted(TSchedulerEvent& event) const {

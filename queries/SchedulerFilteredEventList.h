@@ -5,6 +5,13 @@
 // in the place of the generated ones and deleted occurrences left out. The order is the
 // storage's, each series replaced by its occurrences in occurrence order.
 //
+// A list may keep its copies from one fill to the next (ReuseCopies): a fill of the same
+// period, under the same settings, then takes over the copies that the last fill made for a
+// stored event whose row did not change since (the record store's change stamps), nor the
+// rows of its exceptions for a series, as long as nobody changed those copies; it makes
+// copies afresh for every other event. The list holds the same copies in the same order as
+// a fill that makes them all afresh.
+//
 // In reminder mode the list collects the reminder engine's candidates: events whose reminder
 // is due by the period finish, and of each series its latest occurrence from before today
 // plus all its occurrences from today on.
@@ -64,6 +71,12 @@ public:
     // Whether a period query may take the events of the period from the storage's period
     // index instead of offering every stored event; the result is the same either way.
     bool UsePeriodIndex = true;
+    // Whether a fill may take over the copies of the last one (see above). Off for a list
+    // whose PassOver makes what it copies of one event depend on the events before it.
+    bool ReuseCopies = false;
+    // Frees the copies of the last fill that this one did not take over; the queries call
+    // it at the end of every fill, before AfterFill.
+    void DropUnusedCopies();
 
 protected:
     // Whether an event offered to the list is looked at at all; every event here.
@@ -83,6 +96,37 @@ protected:
     TSchedulerStorage* storage_ = nullptr;
 
 private:
+    // What the copies of a fill depend on besides the rows of their events.
+    struct TFillSettings {
+        const TSchedulerStorage* storage = nullptr;
+        TDateTime start = 0, finish = 0;
+        double timeBias = 0;
+        int startOfWeek = -1;
+        int fieldCount = 0;
+        bool operator==(const TFillSettings&) const = default;
+    };
+    // The copies made for one stored event: items [begin, end) of the fill, made from its
+    // row (by index and record ID) with a copy time bias, and for a series from the rows of
+    // its exceptions, chain[chainBegin, chainEnd) (event, row) in chain order.
+    struct TRun {
+        const TSchedulerEvent* event;
+        int row;
+        std::int32_t id;
+        double bias;
+        std::size_t begin, end;
+        std::size_t chainBegin, chainEnd;
+    };
+    struct TKeptItem {
+        const TSchedulerControlEvent* copy;
+        std::uint32_t revision;
+    };
+    static TFillSettings SettingsOf(const TSchedulerStorage& storage, TDateTime start,
+                                    TDateTime finish);
+    // Moves the copies of the event's run of the last fill into the list when they still
+    // hold; false (nothing moved) otherwise.
+    bool TakeOverRun(const TSchedulerEvent& event);
+    const TRun* PreviousRun(const TSchedulerEvent& event);
+    void RecordRun(const TSchedulerEvent& event, std::size_t begin);
     bool Accepted(TSchedulerEvent& event) const;
     bool SingleTimesPass(const TSchedulerEvent& event) const;
     // The occurrence rule for the calculator's current occurrence. lastAdded is the copy this
@@ -101,6 +145,25 @@ private:
     // What the occurrence copies take from the pattern, read with patternValues_.
     TSchedulerControlEvent::TOccurrenceValues patternShared_;
     TIndexedSeries* indexed_ = nullptr;
+
+    // The runs of the current fill (recorded while `recording_`), and what the last fill that
+    // recorded them all left: its settings, the record store's change count then, its runs
+    // and its items as they were at its end.
+    bool recording_ = false;
+    bool recorded_ = false;
+    TFillSettings settings_;
+    std::uint64_t changeCount_ = 0;
+    std::vector<TRun> runs_;
+    std::vector<std::pair<const TSchedulerEvent*, int>> chains_;
+    std::vector<TKeptItem> keptItems_;
+    // The last fill's copies, runs and items while this fill takes them over.
+    std::vector<std::unique_ptr<TSchedulerControlEvent>> previous_;
+    std::vector<TRun> previousRuns_;
+    std::vector<std::pair<const TSchedulerEvent*, int>> previousChains_;
+    std::vector<TKeptItem> previousItems_;
+    std::uint64_t previousChangeCount_ = 0;
+    std::size_t previousCursor_ = 0;
+    std::vector<std::pair<const TSchedulerEvent*, std::size_t>> previousByEvent_;
 };
 
 // True when the event belongs to the resource: its ResourceID equals it, or holds several

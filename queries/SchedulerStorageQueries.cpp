@@ -88,6 +88,7 @@ bool TSchedulerStorage::GetEvents(TSchedulerFilteredEventList& list, TDateTime s
         OfferEvents(*this, events_, &positions, index, list, resource, outsideRange);
     else
         OfferEvents(*this, events_, nullptr, nullptr, list, resource, outsideRange);
+    list.DropUnusedCopies();
     list.AfterFill();
     return list.Count() > 0;
 }
@@ -106,6 +107,7 @@ bool TSchedulerStorage::GetReminderEvents(TSchedulerFilteredEventList& list, TDa
     list.SetNow(now);
     OfferEvents(*this, events_, nullptr, nullptr, list, TValue(),
                 [](TSchedulerEvent&) { return false; });
+    list.DropUnusedCopies();
     list.AfterFill();
     return list.Count() > 0;
 }

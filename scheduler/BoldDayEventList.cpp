@@ -8,7 +8,10 @@
 namespace pb {
 
 TBoldDayEventList::TBoldDayEventList(TSchedulerStorage& storage)
-    : TSchedulerCachedEventList(storage) {}
+    : TSchedulerCachedEventList(storage) {
+    // What it copies of an event depends on the days the events before it held.
+    ReuseCopies = false;
+}
 
 void TBoldDayEventList::Init(TSchedulerStorage& storage, TDateTime start, TDateTime finish) {
     TSchedulerCachedEventList::Init(storage, start, finish);

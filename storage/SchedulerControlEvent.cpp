@@ -91,6 +91,7 @@ TValue TSchedulerControlEvent::GetValue(int field) const {
 void TSchedulerControlEvent::SetValue(int field, const TValue& value) {
     CheckField(field);
     modified_ = true;
+    ++revision_;
     auto set = std::lower_bound(set_.begin(), set_.end(), field,
                                 [](const auto& entry, int f) { return entry.first < f; });
     if (set != set_.end() && set->first == field)
@@ -111,6 +112,7 @@ void TSchedulerControlEvent::SetOccurrence(const TOccurrenceValues& values) {
         std::erase_if(set_,
                       [&](const auto& entry) { return !OccurrenceValue(entry.first).IsNull(); });
     modified_ = true;
+    ++revision_;
     InvalidateCache();
 }
 

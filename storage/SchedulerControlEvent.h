@@ -35,6 +35,7 @@ public:
     // The pattern this copy belongs to (an occurrence's or an exception's pattern).
     void SetPattern(TSchedulerEvent* pattern) {
         patternLink_ = pattern;
+        ++revision_;
         InvalidateCache();
     }
 
@@ -67,8 +68,12 @@ public:
     // Set by the list that makes the copy.
     void SetTimeBias(double bias) {
         timeBias_ = bias;
+        ++revision_;
         InvalidateCache();
     }
+    // Moves on with every value, time bias or pattern set on the copy, so that a list that
+    // keeps its copies from one fill to the next can tell one still as it made it.
+    std::uint32_t Revision() const { return revision_; }
     TValue ID() const override;
     bool IsStored() const override { return recordIndex_ != -1 || !cachedID_.IsNull(); }
     // A copy has no editing bracket of its own.
@@ -88,6 +93,7 @@ public:
 
 private:
     bool sourceIsCopy_ = false;
+    std::uint32_t revision_ = 0;
     TSchedulerEvent* source_ = nullptr;
     double timeBias_;
     // The values read from the source, those of an occurrence, and those set on the copy

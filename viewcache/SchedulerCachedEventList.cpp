@@ -33,6 +33,7 @@ TSchedulerCachedEventList::TSchedulerCachedEventList(TSchedulerStorage& storage)
     : clones_(std::make_unique<TSchedulerEventCopyList>()),
       selection_(std::make_unique<TSchedulerEventSelection>(*this)),
       listened_(&storage) {
+    ReuseCopies = true;
     storage.AddListener(this);
 }
 

@@ -6,7 +6,8 @@
 //
 // It listens to its storage: after every change it refills itself for the period it was
 // last filled for (the copies of the previous fill refer to events that may be gone), then
-// tells its owner through OnChanged.
+// tells its owner through OnChanged. A refill keeps the copies of the events whose rows did
+// not change (ReuseCopies), so that an edit costs the copies of the edited events only.
 #include <functional>
 #include <memory>
 #include <vector>

@@ -3,6 +3,8 @@
 // storages and periods, at exact ends, and after every kind of change of the storage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -511,6 +513,121 @@ TEST_F(PeriodIndexTest, KeptIndexEqualsAFreshOneAfterRandomChanges) {
         CollectEnds();
         compare();
     }
+}
+
+// A list that keeps its copies from fill to fill holds what a list filled afresh holds: the
+// same copies of the same events in the same order, with the same values, rows and links,
+// after random edits, insertions, deletions, undo and redo, changes made in the rows
+// directly, and changes made to the kept copies themselves; and it does keep most of them.
+TEST_F(PeriodIndexTest, KeptCopiesEqualFreshOnesAfterRandomChanges) {
+    Populate(250, 0);
+    for (int i = 0; i < 30; ++i)
+        StoreVariedSeries(i);
+    TStorageHistory history(storage);
+    TSchedulerFilteredEventList kept, fresh;
+    kept.ReuseCopies = true;
+    const std::pair<TDateTime, TDateTime> periods[] = {
+        {EncodeDate(2026, 5, 4), EncodeDate(2026, 5, 11) - 1.0 / 86400},
+        {EncodeDate(2026, 9, 1), EncodeDate(2026, 10, 1) - 1.0 / 86400},
+        {EncodeDate(2026, 1, 1), EncodeDate(2027, 1, 1)}};
+    auto describe = [&](const TSchedulerFilteredEventList& list) {
+        std::vector<std::vector<TValue>> copies;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TSchedulerControlEvent& c = *list.Items(i);
+            std::vector<TValue> values;
+            for (int f = 0; f < storage.FieldCount(); ++f)
+                values.push_back(c.GetValue(f));
+            for (const void* link : {static_cast<const void*>(c.Source()),
+                                     static_cast<const void*>(c.Pattern()),
+                                     static_cast<const void*>(c.NextException())})
+                values.emplace_back(static_cast<std::int32_t>(
+                    reinterpret_cast<std::uintptr_t>(link) & 0x7fffffff));
+            values.emplace_back(c.RecordIndex());
+            values.emplace_back(TValue::Date(c.Start()));
+            values.emplace_back(TValue::Date(c.Finish()));
+            copies.push_back(std::move(values));
+        }
+        return copies;
+    };
+    std::size_t takenOver = 0, listed = 0;
+    int last = -1;
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int period = Uniform(0, 2);
+        const auto& [start, finish] = periods[period];
+        std::vector<const TSchedulerControlEvent*> before;
+        for (int i = 0; i < kept.Count(); ++i)
+            before.push_back(kept.Items(i));
+        std::sort(before.begin(), before.end());
+        storage.GetEvents(kept, start, finish);
+        storage.GetEvents(fresh, start, finish);
+        ASSERT_EQ(describe(kept), describe(fresh));
+        if (period == last) {
+            for (int i = 0; i < kept.Count(); ++i)
+                takenOver += std::binary_search(before.begin(), before.end(), kept.Items(i));
+            listed += static_cast<std::size_t>(kept.Count());
+        }
+        last = period;
+
+        TSchedulerEvent& any = storage.Events(Uniform(0, storage.EventCount() - 1));
+        TSchedulerEvent* pattern = AnyOfType(etPattern);
+        TSchedulerEvent* changed = AnyOfType(etChangedOccurrence);
+        TSchedulerControlEvent* copy =
+            kept.Count() > 0 ? kept.Items(Uniform(0, kept.Count() - 1)) : nullptr;
+        switch (Uniform(0, 12)) {
+            case 0:
+                any.MoveTo(any.Start() + Uniform(-30, 30) + Minutes(0, 600));
+                break;
+            case 1:
+                any.Delete();
+                break;
+            case 2:
+                StoreRandomSingle(3000 + round);
+                break;
+            case 3:
+                if (pattern)
+                    StoreException(*pattern);
+                break;
+            case 4:
+                if (changed)
+                    changed->MoveTo(changed->Start() + Uniform(-20, 20));
+                break;
+            case 5:  // a value the occurrences and the unchanged fields of exceptions show
+                if (pattern)
+                    pattern->SetCaption("renamed " + std::to_string(round));
+                break;
+            case 6:
+                history.Undo();
+                break;
+            case 7:
+                history.Redo();
+                break;
+            case 8: {  // straight into the rows, a value and a row
+                TSchedulerStorageDataController& rows = storage.DataController();
+                rows.BeginUpdate();
+                rows.SetValue(Uniform(0, rows.RecordCount() - 1), fiCaption, TValue("direct"));
+                rows.DeleteRecords({Uniform(0, rows.RecordCount() - 1)});
+                rows.EndUpdate();
+                break;
+            }
+            case 9:  // a kept copy changed by its user, then a refill
+                if (copy)
+                    copy->SetCaption("touched");
+                any.SetLabelColor(Uniform(0, 9));
+                break;
+            case 10:  // a kept copy marked as edited, then a refill
+                if (copy)
+                    copy->Editing = true;
+                any.SetLabelColor(Uniform(0, 9));
+                break;
+            case 11:
+                StoreVariedSeries(4000 + round);
+                break;
+            default:  // nothing changed at all
+                break;
+        }
+    }
+    EXPECT_GT(takenOver, listed / 2) << "most copies are kept from one fill to the next";
 }
 
 }  // namespace
