@@ -198,6 +198,11 @@ private:
     void RebuildEvents();
     void PlanBinding(TBindPlan& plan);
     void CommitBinding(TBindPlan& plan) noexcept;
+    // Whether the only change of the list since the last rebuild is new events posted to new
+    // rows at its end; then only they are put in place (CommitAppended), with room made for
+    // them in the ID index and the rows' IDs first.
+    bool OnlyAppendedSinceRebuild() const;
+    void CommitAppended() noexcept;
     // The links of patterns and exceptions; with `force` off, none when the rows' types,
     // parents or positions did not change since the last linking.
     void PlanLinks(bool force, TLinkPlan& plan) const;

@@ -52,9 +52,17 @@ void TSchedulerStorage::RebuildEvents() {
     FreeOrphans();
     ++cacheStamp_;  // every event's cached times and options are stale now
     const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
-    // After a mere value change every event keeps its row and position.
+    // After a mere value change every event keeps its row and position; after new events
+    // were posted, the others do.
     bool rebind = !(listMatchesRows_ && rowIds.size() == events_.size() && rowIds == rowIds_ &&
                     idIndexValid_);
+    const bool appended = rebind && OnlyAppendedSinceRebuild();
+    if (appended) {
+        rebind = false;
+        // Room first: committing the new rows' IDs cannot fail then.
+        idIndex_.reserve(rowIds.size());
+        rowIds_.reserve(rowIds.size());
+    }
     TBindPlan binding;
     if (rebind)
         PlanBinding(binding);
@@ -62,10 +70,43 @@ void TSchedulerStorage::RebuildEvents() {
     PlanLinks(rebind, links);
     if (rebind)
         CommitBinding(binding);
+    if (appended)
+        CommitAppended();
     CommitLinks(links);
     listMatchesRows_ = true;
     if (rebuildListener_)
         rebuildListener_->EventsRebuilt();
+}
+
+bool TSchedulerStorage::OnlyAppendedSinceRebuild() const {
+    // Only PostEvent leaves the ID index valid while the list no longer matches the rows: the
+    // events of the last rebuild are all where they were, and the posted ones follow them.
+    const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
+    const std::size_t old = rowIds_.size();
+    if (listMatchesRows_ || !idIndexValid_ || static_cast<std::size_t>(idIndexCount_) != old ||
+        rowIds.size() != events_.size() || rowIds.size() <= old ||
+        !std::equal(rowIds_.begin(), rowIds_.end(), rowIds.begin()))
+        return false;
+    for (std::size_t row = old; row < rowIds.size(); ++row) {
+        const TSchedulerEvent& event = *events_[row];
+        const std::int32_t* id = event.cachedID_.IfInteger();
+        if (event.recordIndex_ != static_cast<int>(row) ||
+            event.listIndex_ != static_cast<int>(row) || !id || *id != rowIds[row])
+            return false;
+    }
+    return true;
+}
+
+void TSchedulerStorage::CommitAppended() noexcept {
+    // As a rebinding leaves them: the events in their places, the ID index over all rows.
+    const std::vector<std::int32_t>& rowIds = dataController_.RecordIds();
+    for (std::size_t row = rowIds_.size(); row < rowIds.size(); ++row) {
+        events_[row]->patternLink_ = nullptr;
+        const std::pair<std::int32_t, int> entry(rowIds[row], static_cast<int>(row));
+        idIndex_.insert(std::lower_bound(idIndex_.begin(), idIndex_.end(), entry), entry);
+        rowIds_.push_back(rowIds[row]);
+    }
+    idIndexCount_ = static_cast<int>(rowIds.size());
 }
 
 void TSchedulerStorage::PlanBinding(TBindPlan& plan) {
