@@ -55,37 +55,39 @@ bool EventHasResource(const TSchedulerEvent& event, const TValue& resource) {
 
 void TSchedulerFilteredEventList::Init(TSchedulerStorage& storage, TDateTime start,
                                        TDateTime finish) {
-    previous_.clear();
-    previousRuns_.clear();
-    previousChains_.clear();
-    previousItems_.clear();
-    previousByEvent_.clear();
-    previousCursor_ = 0;
+    ForgetLastFill();
     const TFillSettings settings = SettingsOf(storage, start, finish);
     const bool filtered = static_cast<bool>(storage.OnFilterEvent());
     // The items must be those the last fill left: none taken out or added since.
     bool keep = ReuseCopies && recorded_ && !filtered && settings == settings_ &&
-                keptItems_.size() == items_.size();
+                fill_.items.size() == items_.size();
     for (std::size_t i = 0; keep && i < items_.size(); ++i)
-        keep = items_[i].get() == keptItems_[i].copy;
+        keep = items_[i].get() == fill_.items[i].copy;
     if (keep) {
         previous_.swap(items_);
-        previousRuns_.swap(runs_);
-        previousChains_.swap(chains_);
-        previousItems_.swap(keptItems_);
-        previousChangeCount_ = changeCount_;
+        std::swap(last_, fill_);
     }
     recorded_ = false;
-    runs_.clear();
-    chains_.clear();
-    keptItems_.clear();
+    fill_.Clear();
     Clear();
     periodStart_ = start;
     periodFinish_ = finish;
     storage_ = &storage;
     settings_ = settings;
-    changeCount_ = storage.DataController().ChangeCount();
+    fill_.changeCount = storage.DataController().ChangeCount();
     recording_ = ReuseCopies && !filtered;
+}
+
+void TSchedulerFilteredEventList::TFillRecord::Clear() {
+    runs.clear();
+    chains.clear();
+    items.clear();
+}
+
+void TSchedulerFilteredEventList::ForgetLastFill() {
+    previous_.clear();
+    last_.Clear();
+    previousLookup_.Reset();
 }
 
 TSchedulerFilteredEventList::TFillSettings TSchedulerFilteredEventList::SettingsOf(
@@ -100,45 +102,22 @@ TSchedulerFilteredEventList::TFillSettings TSchedulerFilteredEventList::Settings
 }
 
 void TSchedulerFilteredEventList::DropUnusedCopies() {
-    previous_.clear();
-    previousRuns_.clear();
-    previousChains_.clear();
-    previousItems_.clear();
-    previousByEvent_.clear();
+    ForgetLastFill();
     if (!recording_) {
-        runs_.clear();
-        chains_.clear();
+        fill_.runs.clear();
+        fill_.chains.clear();
         return;
     }
-    keptItems_.clear();
-    keptItems_.reserve(items_.size());
+    fill_.items.clear();
+    fill_.items.reserve(items_.size());
     for (const auto& item : items_)
-        keptItems_.push_back({item.get(), item->Revision()});
+        fill_.items.push_back({item.get(), item->Revision()});
     recorded_ = true;
 }
 
-const TSchedulerFilteredEventList::TRun* TSchedulerFilteredEventList::PreviousRun(
-    const TSchedulerEvent& event) {
-    // The events come in the order of the last fill, less the ones that went: a run out of
-    // that order is looked up.
-    if (previousCursor_ < previousRuns_.size() && previousRuns_[previousCursor_].event == &event)
-        return &previousRuns_[previousCursor_++];
-    if (previousByEvent_.empty()) {
-        previousByEvent_.reserve(previousRuns_.size());
-        for (std::size_t i = 0; i < previousRuns_.size(); ++i)
-            previousByEvent_.emplace_back(previousRuns_[i].event, i);
-        std::sort(previousByEvent_.begin(), previousByEvent_.end());
-    }
-    auto it = std::lower_bound(previousByEvent_.begin(), previousByEvent_.end(),
-                               std::make_pair(&event, std::size_t{0}));
-    if (it == previousByEvent_.end() || it->first != &event)
-        return nullptr;
-    previousCursor_ = it->second + 1;
-    return &previousRuns_[it->second];
-}
-
 bool TSchedulerFilteredEventList::TakeOverRun(const TSchedulerEvent& event) {
-    const TRun* run = PreviousRun(event);
+    // The events come in the order of the last fill, less the ones that went.
+    const TRun* run = previousLookup_.Find(last_.runs, &event);
     if (!run)
         return false;
     const TSchedulerStorageDataController& store = storage_->DataController();
@@ -147,32 +126,33 @@ bool TSchedulerFilteredEventList::TakeOverRun(const TSchedulerEvent& event) {
     // them go.
     if (run->row != row || row < 0 || row >= store.RecordCount() ||
         store.RecordIds()[static_cast<std::size_t>(row)] != run->id ||
-        store.RowChangedSince(row, previousChangeCount_) || run->bias != CopyTimeBias(event))
+        store.RowChangedSince(row, last_.changeCount) || run->bias != CopyTimeBias(event))
         return false;
     const TSchedulerEvent* e = event.NextException();
     for (std::size_t i = run->chainBegin; i < run->chainEnd; ++i, e = e->NextException()) {
-        const auto& [linked, linkedRow] = previousChains_[i];
+        const auto& [linked, linkedRow] = last_.chains[i];
         if (e != linked || e->EditingLevel() != 0 || e->RecordIndex() != linkedRow ||
-            store.RowChangedSince(linkedRow, previousChangeCount_))
+            store.RowChangedSince(linkedRow, last_.changeCount))
             return false;
     }
     if (e)
         return false;
     for (std::size_t i = run->begin; i < run->end; ++i) {
         const TSchedulerControlEvent* copy = previous_[i].get();
-        if (!copy || copy != previousItems_[i].copy ||
-            copy->Revision() != previousItems_[i].revision || copy->Editing || copy->IsClone ||
+        if (!copy || copy != last_.items[i].copy ||
+            copy->Revision() != last_.items[i].revision || copy->Editing || copy->IsClone ||
             copy->EditedSeries)
             return false;
     }
     const std::size_t begin = items_.size();
     for (std::size_t i = run->begin; i < run->end; ++i)
         AddCopy(std::move(previous_[i]));
-    const std::size_t chainBegin = chains_.size();
-    chains_.insert(chains_.end(), previousChains_.begin() + static_cast<std::ptrdiff_t>(run->chainBegin),
-                   previousChains_.begin() + static_cast<std::ptrdiff_t>(run->chainEnd));
-    runs_.push_back({&event, row, run->id, run->bias, begin, items_.size(), chainBegin,
-                     chains_.size()});
+    const std::size_t chainBegin = fill_.chains.size();
+    fill_.chains.insert(fill_.chains.end(),
+                        last_.chains.begin() + static_cast<std::ptrdiff_t>(run->chainBegin),
+                        last_.chains.begin() + static_cast<std::ptrdiff_t>(run->chainEnd));
+    fill_.runs.push_back({&event, row, run->id, run->bias, begin, items_.size(), chainBegin,
+                          fill_.chains.size()});
     return true;
 }
 
@@ -183,11 +163,12 @@ void TSchedulerFilteredEventList::RecordRun(const TSchedulerEvent& event, std::s
         recording_ = false;
         return;
     }
-    const std::size_t chainBegin = chains_.size();
+    const std::size_t chainBegin = fill_.chains.size();
     for (const TSchedulerEvent* e = event.NextException(); e; e = e->NextException())
-        chains_.emplace_back(e, e->RecordIndex());
-    runs_.push_back({&event, row, store.RecordIds()[static_cast<std::size_t>(row)],
-                     CopyTimeBias(event), begin, items_.size(), chainBegin, chains_.size()});
+        fill_.chains.emplace_back(e, e->RecordIndex());
+    fill_.runs.push_back({&event, row, store.RecordIds()[static_cast<std::size_t>(row)],
+                          CopyTimeBias(event), begin, items_.size(), chainBegin,
+                          fill_.chains.size()});
 }
 
 double TSchedulerFilteredEventList::CopyTimeBias(const TSchedulerEvent& event) const {
@@ -231,7 +212,7 @@ void TSchedulerFilteredEventList::AddStoredEvent(TSchedulerEvent& event, std::in
     // Runs hold for fills of every resource outside reminder mode only.
     if (recording_ && (reminderMode_ || !resource.IsNull()))
         recording_ = false;
-    if (recording_ && !previousRuns_.empty() && TakeOverRun(event))
+    if (recording_ && !last_.runs.empty() && TakeOverRun(event))
         return;
     const std::size_t begin = items_.size();
     if (type == etPattern)

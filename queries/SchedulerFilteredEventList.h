@@ -22,6 +22,7 @@
 
 #include "common/DateTime.h"
 #include "common/Value.h"
+#include "queries/EventOrderLookup.h"
 #include "queries/IndexedSeries.h"
 #include "queries/SchedulerEventCopyList.h"
 #include "storage/SchedulerControlEvent.h"
@@ -125,7 +126,6 @@ private:
     // Moves the copies of the event's run of the last fill into the list when they still
     // hold; false (nothing moved) otherwise.
     bool TakeOverRun(const TSchedulerEvent& event);
-    const TRun* PreviousRun(const TSchedulerEvent& event);
     void RecordRun(const TSchedulerEvent& event, std::size_t begin);
     bool Accepted(TSchedulerEvent& event) const;
     bool SingleTimesPass(const TSchedulerEvent& event) const;
@@ -146,24 +146,27 @@ private:
     TSchedulerControlEvent::TOccurrenceValues patternShared_;
     TIndexedSeries* indexed_ = nullptr;
 
-    // The runs of the current fill (recorded while `recording_`), and what the last fill that
-    // recorded them all left: its settings, the record store's change count then, its runs
-    // and its items as they were at its end.
+    // What a fill recorded (while `recording_`): the record store's change count at its
+    // start, its runs, and its items as they were at its end.
+    struct TFillRecord {
+        std::uint64_t changeCount = 0;
+        std::vector<TRun> runs;
+        std::vector<std::pair<const TSchedulerEvent*, int>> chains;
+        std::vector<TKeptItem> items;
+        void Clear();
+    };
+    // Lets go of the last fill's copies and record.
+    void ForgetLastFill();
+
     bool recording_ = false;
+    // Whether fill_ holds the whole record of the last fill, made under settings_.
     bool recorded_ = false;
     TFillSettings settings_;
-    std::uint64_t changeCount_ = 0;
-    std::vector<TRun> runs_;
-    std::vector<std::pair<const TSchedulerEvent*, int>> chains_;
-    std::vector<TKeptItem> keptItems_;
-    // The last fill's copies, runs and items while this fill takes them over.
+    TFillRecord fill_;
+    // The last fill's copies and record while this fill takes them over.
     std::vector<std::unique_ptr<TSchedulerControlEvent>> previous_;
-    std::vector<TRun> previousRuns_;
-    std::vector<std::pair<const TSchedulerEvent*, int>> previousChains_;
-    std::vector<TKeptItem> previousItems_;
-    std::uint64_t previousChangeCount_ = 0;
-    std::size_t previousCursor_ = 0;
-    std::vector<std::pair<const TSchedulerEvent*, std::size_t>> previousByEvent_;
+    TFillRecord last_;
+    TEventOrderLookup previousLookup_;
 };
 
 // True when the event belongs to the resource: its ResourceID equals it, or holds several

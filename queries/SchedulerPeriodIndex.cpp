@@ -74,9 +74,8 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
     }
     series_.clear();
     stretches_.clear();
-    previousByEvent_.clear();
+    previousLookup_.Reset();
     settings_ = settings;
-    std::size_t cursor = 0;
 
     const TSchedulerStorageDataController& store = storage.DataController();
     // What the last build found holds for the positions whose rows did not change since.
@@ -131,7 +130,7 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
             if (kind == TKind::Series && previousSlotOf[at] >= 0 &&
                 KeepSeries(i, event, store, since,
                            previous[static_cast<std::size_t>(previousSlotOf[at])])) {
-                cursor = static_cast<std::size_t>(previousSlotOf[at]) + 1;
+                previousLookup_.Passed(static_cast<std::size_t>(previousSlotOf[at]));
                 continue;
             }
         }
@@ -150,7 +149,7 @@ void TSchedulerPeriodIndex::Build(TSchedulerStorage& storage) {
             continue;
         }
         if (type == etPattern) {
-            if (IndexSeries(i, event, reader, previous, cursor))
+            if (IndexSeries(i, event, reader, previous))
                 kindOf_[at] = TKind::Series;
             else
                 always_.push_back(i);
@@ -207,24 +206,11 @@ void TSchedulerPeriodIndex::AddSlot(TSeriesSlot slot) {
 
 bool TSchedulerPeriodIndex::IndexSeries(int position, const TSchedulerEvent& event,
                                         const TSeriesRowReader& reader,
-                                        std::vector<TSeriesSlot>& previous, std::size_t& cursor) {
+                                        std::vector<TSeriesSlot>& previous) {
     if (!reader.Read(event, scratch_))
         return false;
     // Series keep their order from one build to the next; one out of order is looked up.
-    TSeriesSlot* match = nullptr;
-    if (cursor < previous.size() && previous[cursor].event == &event) {
-        match = &previous[cursor++];
-    } else if (!previous.empty()) {
-        if (previousByEvent_.empty()) {
-            for (std::size_t i = 0; i < previous.size(); ++i)
-                previousByEvent_.emplace_back(previous[i].event, i);
-            std::sort(previousByEvent_.begin(), previousByEvent_.end());
-        }
-        auto it = std::lower_bound(previousByEvent_.begin(), previousByEvent_.end(),
-                                   std::make_pair(&event, std::size_t{0}));
-        if (it != previousByEvent_.end() && it->first == &event)
-            match = &previous[it->second];
-    }
+    TSeriesSlot* match = previousLookup_.Find(previous, &event);
     TSeriesSlot slot;
     slot.position = position;
     slot.event = &event;

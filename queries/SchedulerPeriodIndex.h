@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "queries/EventOrderLookup.h"
 #include "queries/IndexedSeries.h"
 #include "storage/SchedulerStorageQueryCache.h"
 
@@ -66,7 +67,7 @@ private:
     // Adds the series at the position, with the entry of the last build when its rows read
     // the same; false when its rows cannot be read.
     bool IndexSeries(int position, const TSchedulerEvent& event, const TSeriesRowReader& reader,
-                     std::vector<TSeriesSlot>& previous, std::size_t& cursor);
+                     std::vector<TSeriesSlot>& previous);
     // Takes over the slot of the last build when neither the pattern's row nor any row of its
     // chain changed since; false (nothing taken) otherwise.
     bool KeepSeries(int position, const TSchedulerEvent& event,
@@ -95,8 +96,8 @@ private:
         int position;
     };
     std::vector<TStretch> stretches_;
-    // The slots of the last build by event, made only when a series is not found in order.
-    std::vector<std::pair<const TSchedulerEvent*, std::size_t>> previousByEvent_;
+    // The slots of the last build, found by event.
+    TEventOrderLookup previousLookup_;
     TSeriesRows scratch_;
     // (time line of the start, position), sorted.
     std::vector<std::pair<TDateTime, int>> byStart_;
