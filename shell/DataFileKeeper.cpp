@@ -14,9 +14,17 @@ TDataFileKeeper::TDataFileKeeper(TSchedulerStorage& storage, const IClock& clock
 
 TDataFileKeeper::~TDataFileKeeper() = default;
 
-std::unique_ptr<TDataFileChange> TDataFileKeeper::Locked(const std::string& fileName) const {
+std::unique_ptr<TDataFileChange> TDataFileKeeper::NewChange(const std::string& fileName) {
     auto change = std::make_unique<TDataFileChange>(fileName);
     change->SetBackupMayFail(true);
+    // The change lives as long as the program; the bytes it keeps for the next backup need
+    // not take that long in memory.
+    change->SetKeepBytesOnDisk(true);
+    return change;
+}
+
+std::unique_ptr<TDataFileChange> TDataFileKeeper::Locked(const std::string& fileName) const {
+    auto change = NewChange(fileName);
     if (!change->Lock(kLockWaitMilliseconds))
         throw EFileError("Cannot lock file \"" + fileName + "\": another program is changing it.");
     return change;
@@ -39,8 +47,7 @@ void TDataFileKeeper::LoadAtStart(const std::string& fileName) {
     problem_.clear();
     std::error_code error;
     if (!std::filesystem::exists(fileName, error)) {
-        change_ = std::make_unique<TDataFileChange>(fileName);
-        change_->SetBackupMayFail(true);
+        change_ = NewChange(fileName);
         change_->StartNew();
         return;
     }
@@ -89,8 +96,7 @@ void TDataFileKeeper::Save() {
 
 void TDataFileKeeper::SaveAs(const std::string& fileName) {
     fileName_ = fileName;
-    auto change = std::make_unique<TDataFileChange>(fileName);
-    change->SetBackupMayFail(true);
+    auto change = NewChange(fileName);
     // The chosen file is replaced, whatever it held: a new file to the change.
     change->StartNew();
     change_.reset();

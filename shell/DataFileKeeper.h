@@ -48,6 +48,7 @@ public:
     const std::string& LoadNote() const { return loadNote_; }
 
 private:
+    static std::unique_ptr<TDataFileChange> NewChange(const std::string& fileName);
     std::unique_ptr<TDataFileChange> Locked(const std::string& fileName) const;
     void SaveWith(TDataFileChange& change);
     void LoadInto(TDataFileChange& change);

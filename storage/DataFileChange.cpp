@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "common/Errors.h"
@@ -66,17 +67,24 @@ void TDataFileChange::Load(TSchedulerStorage& storage) {
     storage.LoadFromStream(stream);
     // The reader leaves the stream just after the last row.
     suspicion_ = InspectRecords(storage.DataController(), stream.Size() - stream.Position());
-    loadedBytes_ = stream.TakeBytes();
+    kept_.Keep(stream.TakeBytes(), KeepFolder());
     ownership_ = {info.mode, info.uid, info.gid};
-    identity_ = before == after && after.Size == static_cast<std::int64_t>(loadedBytes_.size())
+    identity_ = before == after && after.Size == static_cast<std::int64_t>(kept_.Size())
                     ? after
                     : TFileIdentity{};
     readOnly_ = IsReadOnlyForUser(fileName_, info);
     origin_ = TOrigin::Loaded;
 }
 
+std::string TDataFileChange::KeepFolder() const {
+    if (!keepBytesOnDisk_ || suspicion_.Any())
+        return {};
+    const std::string folder = std::filesystem::path(fileName_).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 void TDataFileChange::StartNew() {
-    loadedBytes_.clear();
+    kept_.Clear();
     identity_ = {};
     suspicion_ = {};
     readOnly_ = false;
@@ -120,7 +128,7 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
             name = base.substr(0, base.size() - 5) + "-" + std::to_string(n) + ".~dat";
         }
         try {
-            note(SaveBytes(name, loadedBytes_, ownership_));
+            note(SaveBytes(name, kept_.Read(), ownership_));
         } catch (const std::exception& e) {
             throw ESaveError(std::string("The copy of the damaged file cannot be written: ") +
                              e.what() + " \"" + fileName_ + "\" is not saved without it.");
@@ -130,7 +138,7 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
         try {
             const std::string backup = BackupName(fileName_);
             if (!ReplaceWithLinkTo(fileName_, identity_, backup))
-                note(SaveBytes(backup, loadedBytes_, ownership_));
+                note(SaveBytes(backup, kept_.Read(), ownership_));
         } catch (const std::exception& e) {
             if (!backupMayFail_)
                 throw ESaveError(std::string("The backup copy cannot be written: ") + e.what() +
@@ -143,17 +151,17 @@ TDataFileChange::TSaved TDataFileChange::Save(TSchedulerStorage& storage, TDateT
     // Room for about what the last save or load held, so that the buffer is not grown (and
     // copied) step by step while the storage writes into it.
     std::vector<std::uint8_t> room;
-    room.reserve(loadedBytes_.size() + loadedBytes_.size() / 16 + 4096);
+    room.reserve(kept_.Size() + kept_.Size() / 16 + 4096);
     TMemoryStream content(std::move(room));
     storage.SaveToStream(content);
     const TSaveResult result =
         SaveBytes(fileName_, content.Bytes(), ownership_, origin_ == TOrigin::Loaded);
     note(result);
     identity_ = result.Saved;
-    loadedBytes_ = content.TakeBytes();
+    suspicion_ = {};
+    kept_.Keep(content.TakeBytes(), KeepFolder());
     if (origin_ == TOrigin::New)
         ReadFileOwnership(fileName_, ownership_);
-    suspicion_ = {};
     origin_ = TOrigin::Loaded;
     return saved;
 }

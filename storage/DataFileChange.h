@@ -6,7 +6,8 @@
 //   other instead of losing each other's changes.
 // - The file is read once and its bytes kept: the storage loads from them, and the backup
 //   copy that precedes the save is made from them, so the backup is exactly the file that
-//   was loaded. While the file on the disk is still the one this object loaded or saved
+//   was loaded. A program that keeps the change for long may keep them on the disk
+//   (SetKeepBytesOnDisk). While the file on the disk is still the one this object loaded or saved
 //   (same file, size and modification time), the backup is that file itself under a second
 //   name, which the atomic save leaves holding the old bytes; otherwise the bytes are copied.
 // - A suspect file (TDataFileSuspicion) is not copied over the backup, which most likely
@@ -19,6 +20,7 @@
 #include "common/AtomicFile.h"
 #include "common/DateTime.h"
 #include "common/FileLock.h"
+#include "common/KeptBytes.h"
 #include "storage/DataFileSuspicion.h"
 
 namespace pb {
@@ -62,6 +64,14 @@ public:
     // and the backup's failure is told in TSaved::BackupError. A suspect file's copy is
     // never skipped.
     void SetBackupMayFail(bool on) { backupMayFail_ = on; }
+    // A program that keeps the change open between saves for hours (the reminder program)
+    // need not hold the file's bytes in memory all that time: with this on, the loaded or
+    // saved bytes are kept in a scratch file beside the data file (TKeptBytes) and read back
+    // for the backup. A suspect file's bytes always stay in memory, being perhaps the only
+    // record of the data. Takes effect from the next Load or Save.
+    void SetKeepBytesOnDisk(bool on) { keepBytesOnDisk_ = on; }
+    // True while the loaded or saved bytes are held in this process's memory.
+    bool BytesInMemory() const { return kept_.InMemory(); }
     // Keeps the loaded bytes (backup, or damaged copy when suspect), then saves the storage
     // over the file atomically. `now` (local time) names a damaged copy. Failures are
     // ESaveError / EFileError naming the file, the reason and that the file is unchanged;
@@ -81,7 +91,11 @@ private:
 
     std::string fileName_;
     TFileLock lock_;
-    std::vector<std::uint8_t> loadedBytes_;
+    // Where TKeptBytes keeps the bytes: empty for memory.
+    std::string KeepFolder() const;
+
+    // The file as the last load or save left it.
+    TKeptBytes kept_;
     TFileOwnership ownership_;
     // The file as loaded or last saved; unknown when it cannot be told (a link, a file that
     // changed while it was read).
@@ -90,6 +104,7 @@ private:
     bool readOnly_ = false;
     TOrigin origin_ = TOrigin::None;
     bool backupMayFail_ = false;
+    bool keepBytesOnDisk_ = false;
 };
 
 }  // namespace pb

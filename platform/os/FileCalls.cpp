@@ -117,6 +117,12 @@ int CreateUnnamed(const std::string& folder, unsigned mode) {
     return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
+int CreateScratch(const std::string& folder) {
+    if (Fails(TFileCall::Scratch))
+        return -1;
+    return ::open(folder.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+}
+
 int OpenLockFile(const std::string& path, unsigned mode) {
     return ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
 }
@@ -127,6 +133,12 @@ std::ptrdiff_t Read(int fd, void* buffer, std::size_t count) {
 
 std::ptrdiff_t Write(int fd, const void* buffer, std::size_t count) {
     if (Fails(TFileCall::Write))
+        return -1;
+    return ::write(fd, buffer, count);
+}
+
+std::ptrdiff_t WriteScratch(int fd, const void* buffer, std::size_t count) {
+    if (Fails(TFileCall::Scratch))
         return -1;
     return ::write(fd, buffer, count);
 }

@@ -21,9 +21,10 @@ enum class TFileCall : std::uint8_t {
     Link,
     Rename,
     SyncFolder,
-    HardLink
+    HardLink,
+    Scratch
 };
-inline constexpr int kFileCallKinds = 8;
+inline constexpr int kFileCallKinds = 9;
 
 // The `nth` call (1 = the first after ClearFaults) of `call` fails with `error`; with `nth`
 // 0, every call of it does. One request per kind; requests of several kinds hold together.
@@ -62,11 +63,17 @@ int CreateOrTruncate(const std::string& path, unsigned mode);
 int CreateNew(const std::string& path, unsigned mode);
 // An unnamed file in `folder` (O_TMPFILE) for writing; -1 where the file system has none.
 int CreateUnnamed(const std::string& folder, unsigned mode);
+// An unnamed file in `folder` for writing and reading back, readable by this user only, that
+// goes when its handle is closed; -1 where the file system has none. A scratch file is never
+// named, so nothing of it outlives the process.
+int CreateScratch(const std::string& folder);
 // Opens or creates a lock file: never through a link.
 int OpenLockFile(const std::string& path, unsigned mode);
 
 std::ptrdiff_t Read(int fd, void* buffer, std::size_t count);
 std::ptrdiff_t Write(int fd, const void* buffer, std::size_t count);
+// A write to a scratch file, counted apart from the writes of the files a program saves.
+std::ptrdiff_t WriteScratch(int fd, const void* buffer, std::size_t count);
 std::int64_t Seek(int fd, std::int64_t offset, int whence);
 int Sync(int fd);
 int Close(int fd);

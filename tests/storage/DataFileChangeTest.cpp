@@ -404,6 +404,76 @@ TEST_F(DataFileChangeTest, AFileChangedBehindOurBackIsBackedUpAsLoadedByACopy) {
     EXPECT_EQ(ReadBytes(real), StoredBytes(cal.storage));
 }
 
+// A change kept open for long keeps the loaded or saved bytes on the disk, out of memory;
+// its backups are the same as those of one that keeps them in memory, whatever happened to
+// the data file since, and when no scratch file can be had the bytes stay in memory.
+TEST_F(DataFileChangeTest, BytesKeptOnTheDiskGiveTheSameBackupsAsBytesInMemory) {
+    const Bytes old = GoodFile();
+    const auto rewriteInPlace = [&] {
+        Bytes same = ReadBytes(file);
+        same[kHeaderSize + 20] ^= 0x55;
+        std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << same;
+        struct timespec times[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+        ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    };
+    struct Case {
+        const char* name;
+        bool scratchRefused;
+        std::function<void()> meddle;
+    };
+    const std::vector<Case> cases = {
+        {"left alone", false, [] {}},
+        {"rewritten in place", false, rewriteInPlace},
+        {"replaced by another file", false, [&] { WriteBytes(file, GoodFile(2), 0640); }},
+        {"removed", false, [&] { fs::remove(file); }},
+        {"no hard links", false, [] { fc::InjectFault(fc::TFileCall::HardLink, 0, EPERM); }},
+        {"rewritten in place, no scratch file", true, rewriteInPlace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(file, old, 0640);
+        WriteBytes(backup, "an older backup", 0600);
+        test::StorageTestBase cal;
+        TDataFileChange change(file.string());
+        change.SetKeepBytesOnDisk(true);
+        fc::ClearFaults();
+        if (c.scratchRefused)
+            fc::InjectFault(fc::TFileCall::Scratch, 0, EOPNOTSUPP);
+        change.Load(cal.storage);
+        EXPECT_EQ(change.BytesInMemory(), c.scratchRefused);
+        // Twice: the second backup is the file as the first save left it.
+        Bytes expectedBackup = old;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            c.meddle();
+            cal.Add("added " + std::to_string(round));
+            const auto saved = change.Save(cal.storage, cal.time.Now());
+            EXPECT_EQ(saved.BackupError, "");
+            EXPECT_EQ(ReadBytes(backup), expectedBackup);
+            EXPECT_EQ(ModeOf(backup), 0640u);
+            expectedBackup = StoredBytes(cal.storage);
+            EXPECT_EQ(ReadBytes(file), expectedBackup);
+            EXPECT_EQ(change.BytesInMemory(), c.scratchRefused);
+            EXPECT_EQ(Leftovers(), std::set<std::string>{});
+        }
+        fc::ClearFaults();
+    }
+
+    // A suspect file's bytes may be the only record of the data: they stay in memory.
+    const Bytes damaged = old + "random bytes";
+    WriteBytes(file, damaged, 0600);
+    test::StorageTestBase cal;
+    TDataFileChange change(file.string());
+    change.SetKeepBytesOnDisk(true);
+    change.Load(cal.storage);
+    ASSERT_TRUE(change.Suspicion().Any());
+    EXPECT_TRUE(change.BytesInMemory());
+    rewriteInPlace();
+    const auto saved = change.Save(cal.storage, cal.time.Now());
+    EXPECT_EQ(ReadBytes(saved.DamagedCopy), damaged);
+    EXPECT_FALSE(change.BytesInMemory());
+}
+
 // Four processes change the file 200 times each, under different environments and names
 // for the file (absolute, relative, through a link): each change waits for the one before,
 // so all 800 are in the file.

@@ -1,0 +1,146 @@
+// Bytes kept for later out of memory: whatever the file system allows or refuses, what is read
+// back is what was kept, or an error; nothing is left beside the folder's files.
+#include "common/KeptBytes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Errors.h"
+#include "platform/os/FileCalls.h"
+
+namespace pb {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fc = filecalls;
+using Bytes = std::vector<std::uint8_t>;
+
+class KeptBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pb-kept-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fc::ClearFaults();
+        // Scratch files need a file system that makes unnamed files.
+        const int fd = fc::CreateScratch(dir.string());
+        if (fd < 0)
+            GTEST_SKIP() << "no unnamed files in " << dir;
+        fc::Discard(fd);
+        fc::ClearFaults();
+    }
+    void TearDown() override {
+        fc::ClearFaults();
+        fs::remove_all(dir);
+    }
+
+    // The handles of this process on unnamed files made in `dir`.
+    std::vector<int> ScratchHandles() const {
+        std::vector<int> fds;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(dir.string() + "/", 0) == 0 &&
+                target.find("(deleted)") != std::string::npos)
+                fds.push_back(std::stoi(entry.path().filename().string()));
+        }
+        return fds;
+    }
+    bool FolderEmpty() const { return fs::is_empty(dir); }
+
+    static Bytes Pattern(std::size_t size) {
+        Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
+        return bytes;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(KeptBytesTest, WhatIsReadBackIsWhatWasKeptWhereverItIsHeld) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::string folder;  // "@" for the test's folder
+        fc::TFileCall fault;
+        int nth;  // 0: no fault
+        bool inMemory;
+    };
+    const Case cases[] = {
+        {"in a scratch file", 1 << 20, "@", fc::TFileCall::Scratch, 0, false},
+        {"one byte", 1, "@", fc::TFileCall::Scratch, 0, false},
+        {"nothing to keep", 0, "@", fc::TFileCall::Scratch, 0, true},
+        {"no folder asked: memory", 4096, "", fc::TFileCall::Scratch, 0, true},
+        {"a folder that is not there", 4096, "/nonexistent-pb-folder", fc::TFileCall::Scratch, 0,
+         true},
+        {"the scratch file cannot be made", 4096, "@", fc::TFileCall::Scratch, 1, true},
+        {"its write fails", 4096, "@", fc::TFileCall::Scratch, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = Pattern(c.size);
+        fc::ClearFaults();
+        if (c.nth > 0)
+            fc::InjectFault(c.fault, c.nth, ENOSPC);
+        {
+            TKeptBytes kept;
+            kept.Keep(bytes, c.folder == "@" ? dir.string() : c.folder);
+            fc::ClearFaults();
+            EXPECT_EQ(kept.InMemory(), c.inMemory);
+            EXPECT_EQ(kept.Size(), c.size);
+            EXPECT_EQ(kept.Read(), bytes);
+            // Read twice: reading back leaves the copy as it was.
+            EXPECT_EQ(kept.Read(), bytes);
+            EXPECT_EQ(ScratchHandles().size(), c.inMemory ? 0u : 1u);
+            EXPECT_TRUE(FolderEmpty());
+        }
+        // Gone with its keeper, or with a failed attempt.
+        EXPECT_EQ(ScratchHandles().size(), 0u);
+    }
+}
+
+TEST_F(KeptBytesTest, KeepingAgainOrClearingLetsGoOfTheEarlierCopy) {
+    TKeptBytes kept;
+    kept.Keep(Pattern(5000), dir.string());
+    kept.Keep(Pattern(7000), dir.string());
+    EXPECT_EQ(ScratchHandles().size(), 1u);
+    EXPECT_EQ(kept.Read(), Pattern(7000));
+    // From a file to memory: the file goes.
+    kept.Keep(Pattern(300), "");
+    EXPECT_EQ(ScratchHandles().size(), 0u);
+    EXPECT_EQ(kept.Read(), Pattern(300));
+    kept.Keep(Pattern(9000), dir.string());
+    kept.Clear();
+    EXPECT_EQ(ScratchHandles().size(), 0u);
+    EXPECT_EQ(kept.Size(), 0u);
+    EXPECT_TRUE(kept.Read().empty());
+}
+
+// A scratch file that lost or gained bytes behind the keeper's back is an error, never a
+// short or padded copy.
+TEST_F(KeptBytesTest, ADamagedScratchFileIsAnErrorNotAShortCopy) {
+    for (const off_t newSize : {off_t{0}, off_t{4000}, off_t{8192}}) {
+        SCOPED_TRACE(newSize);
+        TKeptBytes kept;
+        kept.Keep(Pattern(8191), dir.string());
+        const std::vector<int> fds = ScratchHandles();
+        ASSERT_EQ(fds.size(), 1u);
+        ASSERT_EQ(::ftruncate(fds[0], newSize), 0);
+        try {
+            kept.Read();
+            ADD_FAILURE() << "read back a damaged copy";
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pb
