@@ -40,7 +40,7 @@ std::optional<QRect>& LastBounds() {
 }
 
 // The two event icons: a calendar page, and the page with a circular arrow for a series.
-QPixmap EventIcon(int index) {
+QPixmap DrawEventIcon(int index) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -270,6 +270,17 @@ void TSchedulerReminderForm::ApplyCaptions() {
     btnSnooze->setText("&Snooze");
 }
 
+const TSchedulerReminderForm::TEventImage& TSchedulerReminderForm::EventImage(int index) {
+    // Drawn once and shared by every row: a picture of its own per row cost a few kilobytes
+    // each (the pixmap and the paint engine it keeps), megabytes for a long list.
+    TEventImage& image = FEventImages[index == 3 ? 1 : 0];
+    if (image.pixmap.isNull()) {
+        image.pixmap = DrawEventIcon(index);
+        image.icon = QIcon(image.pixmap);
+    }
+    return image;
+}
+
 int TSchedulerReminderForm::GetImageIndex(const TSchedulerReminder& reminder) const {
     const TSchedulerControlEvent* event = reminder.Event();
     return event && event->EventType() != etSingle ? 3 : 2;
@@ -288,7 +299,7 @@ void TSchedulerReminderForm::FillItems() {
         const TSchedulerControlEvent* event = reminder->Event();
         auto* item = new QTreeWidgetItem;
         item->setText(0, event ? QString::fromStdString(event->Caption()) : QString());
-        item->setIcon(0, EventIcon(GetImageIndex(*reminder)));
+        item->setIcon(0, EventImage(GetImageIndex(*reminder)).icon);
         item->setText(1, QString::fromStdString(FEngine.GetDueTimeText(*reminder, now)));
         items.append(item);
     }
@@ -393,7 +404,7 @@ void TSchedulerReminderForm::UpdateControls() {
     cbSnoozeTime->setEnabled(selected > 0);
     std::vector<TSchedulerReminder*> reminders = SelectedReminders();
     if (selected == 1 && reminders.size() == 1) {
-        pbImage->setPixmap(EventIcon(GetImageIndex(*reminders.front())));
+        pbImage->setPixmap(EventImage(GetImageIndex(*reminders.front())).pixmap);
         pbImage->show();
     } else {
         pbImage->setVisible(selected > 0);

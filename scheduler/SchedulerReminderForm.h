@@ -7,6 +7,8 @@
 // Rows never keep a reminder the engine has freed: each row remembers its reminder and that
 // reminder's identity, and a row whose reminder is no longer pending (or no longer the same)
 // is left alone until the next rebuild.
+#include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -92,6 +94,12 @@ private:
     void FillSnoozeChoices();
     TDateTime GetSnoozeTime() const;
     int GetImageIndex(const TSchedulerReminder& reminder) const;
+    struct TEventImage {
+        QPixmap pixmap;
+        QIcon icon;
+    };
+    // The picture for an image index of GetImageIndex, drawn at its first use.
+    const TEventImage& EventImage(int index);
     void ButtonClick(int tag);
     void OpenSelected();
     void DismissSelected();
@@ -116,6 +124,7 @@ private:
     bool FDestroying = false;
     bool FDetached = false;
     bool FFilling = false;
+    TEventImage FEventImages[2];
     // Calls that wait on the user (the custom snooze dialog, the opening of an event).
     int FWaiting = 0;
 };

@@ -24,6 +24,7 @@
 #include "scheduler/CustomSnoozeForm.h"
 #include "scheduler/ReminderNotices.h"
 #include "scheduler/SchedulerReminderForm.h"
+#include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
@@ -148,6 +149,37 @@ TEST_F(ReminderFormTest, ThreeRemindersTwoSelectedOfferOnlyDurations) {
     EXPECT_EQ(Form()->SnoozeBeforeStartCount(), 0);
     EXPECT_EQ(Choices().size(), 16u);
     EXPECT_EQ(Chosen(), "10 minutes");
+}
+
+// A long list of reminders must not draw a picture per row: rows of one kind share one.
+TEST_F(ReminderFormTest, RowsOfOneKindShareOnePicture) {
+    AddDue("A", 20);
+    AddDue("B", 30);
+    TSchedulerEvent* series = AddDue("S", 40);
+    series->SetEventType(etPattern);
+    TRecurrenceData data = series->RecurrenceInfo().GetData();
+    data.OccurrenceCount = -1;
+    series->RecurrenceInfo().SetData(data);
+    series->Post();
+    Settle();
+    ASSERT_NE(Form(), nullptr);
+    const auto rowIcon = [&](const std::string& caption) {
+        for (int r = 0; r < Form()->lvItems->topLevelItemCount(); ++r)
+            if (Form()->lvItems->topLevelItem(r)->text(0).toStdString() == caption)
+                return Form()->lvItems->topLevelItem(r)->icon(0);
+        ADD_FAILURE() << "no row " << caption;
+        return QIcon();
+    };
+    ASSERT_EQ(Form()->lvItems->topLevelItemCount(), 3);
+    const QIcon single = rowIcon("A");
+    EXPECT_EQ(rowIcon("B").cacheKey(), single.cacheKey());
+    EXPECT_NE(rowIcon("S").cacheKey(), single.cacheKey());
+    EXPECT_NE(rowIcon("S").pixmap(16).toImage(), single.pixmap(16).toImage());
+    // A refill of the list draws nothing anew.
+    AddDue("C", 50);
+    Settle();
+    ASSERT_EQ(Form()->lvItems->topLevelItemCount(), 4);
+    EXPECT_EQ(rowIcon("C").cacheKey(), single.cacheKey());
 }
 
 TEST_F(ReminderFormTest, BeforeStartChoicesFollowTheMinutesToStart) {
