@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/Errors.h"
 #include "platform/os/FileCalls.h"
@@ -9,6 +10,29 @@
 namespace pb {
 
 namespace fc = filecalls;
+
+namespace {
+
+// A checksum of the bytes, to tell bytes that came back changed: a page of the scratch file
+// that the system failed to write out and then dropped reads back as other bytes of the same
+// length. Eight bytes a step, so that a file of a few megabytes costs well under a
+// millisecond.
+std::uint64_t Checksum(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * kPrime;
+        hash ^= hash >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        hash = (hash ^ bytes[i]) * kPrime;
+    return hash;
+}
+
+}  // namespace
 
 TKeptBytes::~TKeptBytes() {
     Clear();
@@ -38,6 +62,7 @@ bool TKeptBytes::WriteScratch(const std::vector<std::uint8_t>& bytes, const std:
         done += static_cast<std::size_t>(n);
     }
     scratch_ = fd;
+    checksum_ = Checksum(bytes);
     return true;
 }
 
@@ -77,6 +102,8 @@ std::vector<std::uint8_t> TKeptBytes::Read() const {
             fail(EIO);
         done += static_cast<std::size_t>(n);
     }
+    if (Checksum(bytes) != checksum_)
+        fail(EIO);
     return bytes;
 }
 

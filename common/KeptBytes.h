@@ -28,7 +28,8 @@ public:
     // True when the bytes are held in memory (none kept, or no scratch file could be had).
     bool InMemory() const { return scratch_ < 0; }
     // The kept bytes. EFileError with the system's reason when the scratch file cannot be read
-    // back whole: the bytes are never given incomplete.
+    // back whole and unchanged (its length and a checksum of its bytes are checked): the
+    // bytes are never given incomplete or altered.
     std::vector<std::uint8_t> Read() const;
 
 private:
@@ -37,6 +38,7 @@ private:
     std::vector<std::uint8_t> memory_;
     int scratch_ = -1;
     std::size_t size_ = 0;
+    std::uint64_t checksum_ = 0;
 };
 
 }  // namespace pb

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,16 +124,43 @@ TEST_F(KeptBytesTest, KeepingAgainOrClearingLetsGoOfTheEarlierCopy) {
     EXPECT_TRUE(kept.Read().empty());
 }
 
-// A scratch file that lost or gained bytes behind the keeper's back is an error, never a
-// short or padded copy.
-TEST_F(KeptBytesTest, ADamagedScratchFileIsAnErrorNotAShortCopy) {
-    for (const off_t newSize : {off_t{0}, off_t{4000}, off_t{8192}}) {
-        SCOPED_TRACE(newSize);
+// A scratch file that lost, gained or changed bytes behind the keeper's back is an error,
+// never a short, padded or altered copy.
+TEST_F(KeptBytesTest, ADamagedScratchFileIsAnErrorNotAWrongCopy) {
+    struct Case {
+        const char* name;
+        std::function<void(int)> damage;
+    };
+    const auto changeByteAt = [](off_t at) {
+        return [at](int fd) {
+            std::uint8_t byte = 0;
+            ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+            byte ^= 0x01;
+            ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+        };
+    };
+    const Case cases[] = {
+        {"emptied", [](int fd) { ASSERT_EQ(::ftruncate(fd, 0), 0); }},
+        {"shortened", [](int fd) { ASSERT_EQ(::ftruncate(fd, 4000), 0); }},
+        {"grown", [](int fd) { ASSERT_EQ(::ftruncate(fd, 8192), 0); }},
+        {"first byte changed", changeByteAt(0)},
+        {"a byte in the middle changed", changeByteAt(4000)},
+        {"last byte changed", changeByteAt(8190)},
+        // As a page the system failed to write out and dropped reads back.
+        {"its last page zeroed",
+         [](int fd) {
+             const std::vector<std::uint8_t> zeros(8191 - 4096, 0);
+             ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), 4096),
+                       static_cast<ssize_t>(zeros.size()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TKeptBytes kept;
         kept.Keep(Pattern(8191), dir.string());
         const std::vector<int> fds = ScratchHandles();
         ASSERT_EQ(fds.size(), 1u);
-        ASSERT_EQ(::ftruncate(fds[0], newSize), 0);
+        c.damage(fds[0]);
         try {
             kept.Read();
             ADD_FAILURE() << "read back a damaged copy";

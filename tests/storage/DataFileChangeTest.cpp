@@ -474,6 +474,48 @@ TEST_F(DataFileChangeTest, BytesKeptOnTheDiskGiveTheSameBackupsAsBytesInMemory) 
     EXPECT_FALSE(change.BytesInMemory());
 }
 
+// Bytes kept on the disk that come back damaged never make a backup: the backup stays as it
+// was, and the save goes on only where the backup may fail, saying why.
+TEST_F(DataFileChangeTest, DamagedKeptBytesMakeNoBackup) {
+    const Bytes old = GoodFile();
+    for (bool backupMayFail : {true, false}) {
+        SCOPED_TRACE(backupMayFail);
+        WriteBytes(file, old, 0640);
+        WriteBytes(backup, "an older backup", 0600);
+        test::StorageTestBase cal;
+        TDataFileChange change(file.string());
+        change.SetKeepBytesOnDisk(true);
+        change.SetBackupMayFail(backupMayFail);
+        change.Load(cal.storage);
+        ASSERT_FALSE(change.BytesInMemory());
+        int scratch = -1;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(dir.string() + "/", 0) == 0 &&
+                target.find("(deleted)") != std::string::npos)
+                scratch = std::stoi(entry.path().filename().string());
+        }
+        ASSERT_GE(scratch, 0);
+        ASSERT_EQ(::ftruncate(scratch, 10), 0);
+        // Not the loaded file any more: the backup has to be written from the kept bytes.
+        WriteBytes(file, GoodFile(2), 0640);
+        const Bytes onDisk = ReadBytes(file);
+        cal.Add("added");
+        if (backupMayFail) {
+            const auto saved = change.Save(cal.storage, cal.time.Now());
+            EXPECT_NE(saved.BackupError.find("cannot be read"), std::string::npos)
+                << saved.BackupError;
+            EXPECT_EQ(ReadBytes(file), StoredBytes(cal.storage));
+        } else {
+            EXPECT_THROW(change.Save(cal.storage, cal.time.Now()), ESaveError);
+            EXPECT_EQ(ReadBytes(file), onDisk);
+        }
+        EXPECT_EQ(ReadBytes(backup), "an older backup");
+        EXPECT_EQ(Leftovers(), std::set<std::string>{});
+    }
+}
+
 // Four processes change the file 200 times each, under different environments and names
 // for the file (absolute, relative, through a link): each change waits for the one before,
 // so all 800 are in the file.
