@@ -85,8 +85,9 @@ void TSchedulerEvent::CheckField(int field) const {
 
 TValue TSchedulerEvent::GetValue(int field) const {
     CheckField(field);
-    if (editLevel_ > 0 && static_cast<std::size_t>(field) < editBuffer_.size())
-        return editBuffer_[field];
+    if (editLevel_ > 0)
+        if (const TValue* edited = EditedValue(field))
+            return *edited;
     return storage_->GetValue(recordIndex_, field);
 }
 
@@ -95,11 +96,11 @@ void TSchedulerEvent::SetValue(int field, const TValue& value) {
     if (recordIndex_ == kLostRecordIndex)
         return;
     TValue normalized = storage_->Fields(field).ValueTypeClass().Normalize(value);
-    if (editLevel_ > 0 && static_cast<std::size_t>(field) < editBuffer_.size()) {
+    if (TValue* edited = editLevel_ > 0 ? EditedValue(field) : nullptr) {
         // Inside an open bracket a write only enters the buffer: nothing posts before the
         // bracket closes, so the nested bracket below would change nothing. A new event's
         // values all take this way.
-        TValue& slot = editBuffer_[field];
+        TValue& slot = *edited;
         if (slot.Kind() == normalized.Kind() && slot == normalized)
             return;
         modified_ = true;
@@ -114,12 +115,13 @@ void TSchedulerEvent::SetValue(int field, const TValue& value) {
     int rowCount = store.RecordCount();
     {
         TEditingGuard editing(*this);
-        if (static_cast<std::size_t>(field) >= editBuffer_.size()) {
+        std::vector<TValue>& buffer = *editBuffer_;
+        if (static_cast<std::size_t>(field) >= buffer.size()) {
             // A field added while the bracket was open.
-            for (int i = static_cast<int>(editBuffer_.size()); i <= field; ++i)
-                editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+            for (int i = static_cast<int>(buffer.size()); i <= field; ++i)
+                buffer.push_back(storage_->GetValue(recordIndex_, i));
         }
-        editBuffer_[field] = std::move(normalized);
+        buffer[static_cast<std::size_t>(field)] = std::move(normalized);
     }
     if (store.RecordCount() != rowCount)
         CheckRowStillPresent();

@@ -183,11 +183,20 @@ protected:
     // Sets or clears an option bit; returns whether the bit changed.
     bool SetOptionBit(std::int32_t bit, bool on);
     TDateTime ReadStoredTime(int field) const;
+    // The buffered value of a field inside an open bracket, or null.
+    TValue* EditedValue(int field) const {
+        return editBuffer_ && static_cast<std::size_t>(field) < editBuffer_->size()
+                   ? &(*editBuffer_)[static_cast<std::size_t>(field)]
+                   : nullptr;
+    }
 
     // Ordered so that no padding falls between the members: every stored event has them.
     TSchedulerEvent* chainNext_ = nullptr;
     TSchedulerStorage* storage_;
-    std::vector<TValue> editBuffer_;
+    // The values of an open editing bracket, by field; none outside one. Held by pointer: a
+    // stored event is edited now and then, and the room of an empty list in every event
+    // would cost more than the allocation at each bracket.
+    std::unique_ptr<std::vector<TValue>> editBuffer_;
     TSchedulerEvent* patternLink_ = nullptr;
     int recordIndex_ = -1;
     int listIndex_ = -1;

@@ -13,10 +13,11 @@ namespace pb {
 void TSchedulerEvent::BeginEditing() {
     if (editLevel_ == 0) {
         int count = storage_->FieldCount();
-        editBuffer_.clear();
-        editBuffer_.reserve(count);
+        auto buffer = std::make_unique<std::vector<TValue>>();
+        buffer->reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            editBuffer_.push_back(storage_->GetValue(recordIndex_, i));
+            buffer->push_back(storage_->GetValue(recordIndex_, i));
+        editBuffer_ = std::move(buffer);
         ++storage_->editingEvents_;
     }
     ++editLevel_;
@@ -27,7 +28,7 @@ void TSchedulerEvent::EndEditing() {
         return;
     const TScopeExit closer([this] {
         if (--editLevel_ == 0) {
-            std::vector<TValue>().swap(editBuffer_);
+            editBuffer_.reset();
             --storage_->editingEvents_;
         }
     });
@@ -89,7 +90,7 @@ void TSchedulerEvent::Cancel() {
     if (editLevel_ != 1)
         return;
     editLevel_ = 0;
-    std::vector<TValue>().swap(editBuffer_);
+    editBuffer_.reset();
     // The setters keep the cached times and options of the edit: they go with it.
     cacheValid_ = false;
     --storage_->editingEvents_;

@@ -60,9 +60,10 @@ void TSchedulerStorage::PostEditing(TSchedulerEvent& event) {
 }
 
 void TSchedulerStorage::PostFieldValue(TSchedulerEvent& event, int field) {
-    if (static_cast<std::size_t>(field) >= event.editBuffer_.size())
+    const TValue* edited = event.EditedValue(field);
+    if (!edited)
         return;
-    const TValue& value = event.editBuffer_[field];
+    const TValue& value = *edited;
     if (event.patternLink_ && IsPatternSharedField(field) &&
         event.EventType() == etChangedOccurrence) {
         // A changed occurrence keeps Null, and so inherits from its pattern, for every
