@@ -17,6 +17,11 @@
 // found for a position whose row did not change since the last build (the record store's
 // change stamps) it takes over without reading again: the key and span of a single event,
 // the entry of a series (its values included) whose exceptions' rows are all unchanged too.
+// While no event took another position or row since (the storage's PlacesVersion) and every
+// position still holds the row of the same number, a rebuild does not even visit the other
+// positions: it reads again the positions of the changed rows, the ones added after them and
+// the series whose exceptions among those rows came or went, and changes only their parts of
+// the index in place.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -60,8 +65,27 @@ private:
         TSeriesRows rows;
         std::unique_ptr<TIndexedSeries> entry;
     };
+    // The columns a build reads the events' types and times from.
+    struct TRowView;
+    enum class TKind : std::uint8_t { Skipped, Single, Series, Other };
     static TSettings SettingsOf(const TSchedulerStorage& storage);
     void Build(TSchedulerStorage& storage);
+    // What the position is for the index: a single event (with its key and span), a pattern to
+    // read as a series, a position left out, or one offered to every query.
+    static TKind Classify(const TSchedulerEvent& event, const TRowView& view, TDateTime& key,
+                          TDateTime& span);
+    // The positions a rebuild in place reads again (see above), into revisit_; false when it
+    // cannot be made in place.
+    bool PlanUpdate(TSchedulerStorage& storage);
+    void Update(TSchedulerStorage& storage);
+    // Reads the series at a position again in its slot, or in a new one; false (no slot left)
+    // when its rows cannot be read.
+    bool UpdateSeries(int position, const TSchedulerEvent& event, const TSeriesRowReader& reader);
+    void RemoveSeries(int position);
+    void RenumberSlots(std::size_t from);
+    // Takes the pairs `gone` out of byStart_ and puts `added` in, keeping the order.
+    void ReplaceKeys(std::vector<std::pair<TDateTime, int>>& gone,
+                     std::vector<std::pair<TDateTime, int>>& added);
     // Makes byStart_ the sorted pairs of `keys` (by position, not-a-number: not indexed).
     void Sort(const std::vector<TDateTime>& keys);
     // Adds the series at the position, with the entry of the last build when its rows read
@@ -74,12 +98,17 @@ private:
                     const TSchedulerStorageDataController& store, std::uint64_t since,
                     TSeriesSlot& old);
     void AddSlot(TSeriesSlot slot);
+    // Marks the rows of the slot's exceptions as the slot's (owner: its position), or clears
+    // the marks it made (owner -1).
+    void MarkChain(const TSeriesSlot& slot, int owner);
 
     std::uint64_t version_ = 0;
+    std::uint64_t placesVersion_ = 0;
     bool built_ = false;
+    // Position i held row i for every position at the last build.
+    bool aligned_ = false;
     // What the last build found for every position, valid when `positionsKept_`: the row read,
     // its record ID and its kind, the span of a single event, and the record store's change count then.
-    enum class TKind : std::uint8_t { Skipped, Single, Series, Other };
     bool positionsKept_ = false;
     std::uint64_t changeCount_ = 0;
     std::vector<int> rowOf_;
@@ -90,6 +119,10 @@ private:
     // The series, by position ascending, and the slot of every position (-1: none).
     std::vector<TSeriesSlot> series_;
     std::vector<int> slotOf_;
+    // By row: the position of the series whose exception the row is (-1: none).
+    std::vector<int> chainOwner_;
+    // The positions a rebuild in place reads again, ascending.
+    std::vector<int> revisit_;
     // The stretch of every series, in the order of series_, for the look-up of a query.
     struct TStretch {
         TDateTime from, to;

@@ -64,8 +64,10 @@ void TSchedulerEvent::CheckRowStillPresent() {
     // Rows may have gone under other events only; this event is lost only when its own row
     // no longer holds its ID.
     const std::int32_t* id = cachedID_.IfInteger();
-    if (recordIndex_ >= store.RecordCount() || !id || *id != store.RecordId(recordIndex_))
+    if (recordIndex_ >= store.RecordCount() || !id || *id != store.RecordId(recordIndex_)) {
         recordIndex_ = kLostRecordIndex;
+        ++storage_->placesVersion_;
+    }
 }
 
 void TSchedulerEvent::UpdateActualRange() {

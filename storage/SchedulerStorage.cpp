@@ -44,6 +44,7 @@ TSchedulerStorage::~TSchedulerStorage() {
 
 void TSchedulerStorage::FreeAllEvents() {
     ++eventsVersion_;
+    ++placesVersion_;
     listMatchesRows_ = false;
     linked_.clear();
     lastEditedEvent_ = nullptr;
@@ -80,6 +81,7 @@ std::unique_ptr<TSchedulerEvent> TSchedulerStorage::TakeEvent(TSchedulerEvent& e
     taken = std::move(events_[position]);
     events_.erase(events_.begin() + position);
     ++eventsVersion_;
+    ++placesVersion_;
     idIndexValid_ = false;
     listMatchesRows_ = false;
     RenumberEvents(position);

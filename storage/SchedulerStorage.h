@@ -107,6 +107,10 @@ public:
     // value derived from the events and their times stays right while this is unchanged,
     // the storage is neither updating nor locked, and no event is being edited.
     std::uint64_t EventsVersion() const { return eventsVersion_; }
+    // Moves on whenever an event of the list may have taken another position or row, or left
+    // the list; events added after the others leave it as it is. While it stands, what was
+    // derived from the event at a position and its row holds until that row changes.
+    std::uint64_t PlacesVersion() const { return placesVersion_; }
     // Events (stored or new) inside an editing bracket: they read their edit buffers, not
     // their rows.
     int EditingEventCount() const { return editingEvents_; }
@@ -268,6 +272,7 @@ private:
     std::vector<TLinkInput> linkInputs_;
     std::unique_ptr<TSchedulerStorageQueryCache> queryCache_;
     std::uint64_t eventsVersion_ = 0;
+    std::uint64_t placesVersion_ = 0;
     int editingEvents_ = 0;
 };
 

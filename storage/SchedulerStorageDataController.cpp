@@ -52,6 +52,17 @@ void TSchedulerStorageDataController::StampWhole() {
     wholeStamp_ = ++changeCount_;
 }
 
+bool TSchedulerStorageDataController::ChangedRowsSince(std::uint64_t since,
+                                                       std::vector<int>& rows) const {
+    rows.clear();
+    if (wholeStamp_ > since)
+        return false;
+    for (std::size_t row = 0; row < rowStamps_.size(); ++row)
+        if (rowStamps_[row] > since)
+            rows.push_back(static_cast<int>(row));
+    return true;
+}
+
 void TSchedulerStorageDataController::RecordsReplaced() {
     StampWhole();
     if (journal_)

@@ -136,6 +136,9 @@ public:
                static_cast<std::size_t>(row) >= rowStamps_.size() ||
                rowStamps_[static_cast<std::size_t>(row)] > since;
     }
+    // The rows (by their indexes now, ascending) that changed since ChangeCount read `since`,
+    // or came since; false when the rows changed as a whole since then.
+    bool ChangedRowsSince(std::uint64_t since, std::vector<int>& rows) const;
 
     // The journal that hears of every change (not owned; nullptr for none).
     void SetJournal(IRecordStoreJournal* journal) { journal_ = journal; }

@@ -172,6 +172,7 @@ void TSchedulerStorage::PlanBinding(TBindPlan& plan) {
 }
 
 void TSchedulerStorage::CommitBinding(TBindPlan& plan) noexcept {
+    ++placesVersion_;
     const int rowCount = static_cast<int>(plan.events.size());
     for (int row = 0; row < rowCount; ++row) {
         std::unique_ptr<TSchedulerEvent>& event = plan.events[row];

@@ -395,7 +395,9 @@ TEST_F(PeriodIndexTest, FollowsLoadsClearsAndOpenEdits) {
 // An index kept up to date from build to build holds what an index built afresh holds: the
 // same candidates for every period, the same series entries, and series values that read as
 // the patterns do now, after random edits, insertions, deletions, undo and redo, and changes
-// made in the rows directly.
+// made in the rows directly; among them the changes after which only a few events are read
+// again: exceptions that move to another series, events that become or stop being series or
+// exceptions, and several of those in one update.
 TEST_F(PeriodIndexTest, KeptIndexEqualsAFreshOneAfterRandomChanges) {
     Populate(250, 0);
     for (int i = 0; i < 30; ++i)
@@ -459,7 +461,8 @@ TEST_F(PeriodIndexTest, KeptIndexEqualsAFreshOneAfterRandomChanges) {
         TSchedulerEvent& any = storage.Events(Uniform(0, storage.EventCount() - 1));
         TSchedulerEvent* pattern = AnyOfType(etPattern);
         TSchedulerEvent* changed = AnyOfType(etChangedOccurrence);
-        switch (Uniform(0, 11)) {
+        TSchedulerEvent* other = AnyOfType(etPattern);
+        switch (Uniform(0, 16)) {
             case 0:
                 any.MoveTo(any.Start() + Uniform(-100, 100) + Minutes(0, 600));
                 break;
@@ -502,6 +505,63 @@ TEST_F(PeriodIndexTest, KeptIndexEqualsAFreshOneAfterRandomChanges) {
             case 10:
                 StoreVariedSeries(4000 + round);
                 break;
+            case 11:  // an exception taken over by another series
+                if (changed && other)
+                    changed->SetParentID(other->ID());
+                break;
+            case 12: {  // a single made a series, a series a single, an exception a single
+                TSchedulerEvent* single = AnyOfType(etSingle);
+                storage.BeginUpdate();
+                if (single)
+                    single->SetEventType(etPattern);
+                if (pattern)
+                    pattern->SetEventType(etSingle);
+                if (changed)
+                    changed->SetEventType(etSingle);
+                storage.EndUpdate();
+                break;
+            }
+            case 13: {  // straight into the rows, values only: a type and a parent
+                TSchedulerStorageDataController& rows = storage.DataController();
+                rows.BeginUpdate();
+                const std::int32_t types[] = {etSingle, etPattern, etChangedOccurrence,
+                                              etDeletedOccurrence};
+                rows.SetValue(Uniform(0, rows.RecordCount() - 1), fiEventType,
+                              TValue(types[Uniform(0, 3)]));
+                if (other)
+                    rows.SetValue(Uniform(0, rows.RecordCount() - 1), fiParentID, other->ID());
+                rows.EndUpdate();
+                break;
+            }
+            case 14: {  // several changes in one update
+                storage.BeginUpdate();
+                for (int n = Uniform(1, 4); n > 0; --n) {
+                    TSchedulerEvent& moved = storage.Events(Uniform(0, storage.EventCount() - 1));
+                    moved.MoveTo(moved.Start() + Uniform(-20, 20));
+                }
+                if (pattern)
+                    StoreException(*pattern);
+                StoreRandomSingle(5000 + round);
+                if (changed && other && Chance(50))
+                    changed->SetParentID(other->ID());
+                storage.EndUpdate();
+                break;
+            }
+            case 15: {  // two patterns under one ID, the later one of which stops and starts
+                // being a series: the exceptions of that ID go over to the other one and back
+                if (!pattern || !other || pattern == other)
+                    break;
+                // By row: the events of the rows are made again when an ID changes.
+                const int later = std::max(pattern->RecordIndex(), other->RecordIndex());
+                const int earlier = std::min(pattern->RecordIndex(), other->RecordIndex());
+                TSchedulerStorageDataController& rows = storage.DataController();
+                rows.SetRecordId(later, rows.RecordId(earlier));
+                compare();
+                rows.SetValue(later, fiEventType, TValue(std::int32_t{etSingle}));
+                compare();
+                rows.SetValue(later, fiEventType, TValue(std::int32_t{etPattern}));
+                break;
+            }
             default:
                 if (pattern) {
                     TRecurrenceData d = pattern->RecurrenceInfo().GetData();
@@ -513,6 +573,34 @@ TEST_F(PeriodIndexTest, KeptIndexEqualsAFreshOneAfterRandomChanges) {
         CollectEnds();
         compare();
     }
+}
+
+// The look-back of every query is the longest span of the indexed events: when the longest
+// event becomes short, an index kept up to date looks back no further than a fresh one.
+TEST_F(PeriodIndexTest, LookBackShrinksWhenTheLongestEventDoes) {
+    storage.BeginUpdate();
+    for (int day = 0; day < 40; ++day)
+        Single("hour " + std::to_string(day), EncodeDateTime(2026, 3, 1, 9) + day,
+               EncodeDateTime(2026, 3, 1, 10) + day);
+    storage.EndUpdate();
+    TSchedulerEvent* longest =
+        Single("long", EncodeDateTime(2026, 3, 1, 9), EncodeDateTime(2026, 3, 21, 9));
+    const TDateTime start = EncodeDate(2026, 4, 20), finish = start + 1;
+    auto candidates = [&] {
+        std::vector<int> positions;
+        TSchedulerPeriodIndex* index = TSchedulerPeriodIndex::For(storage);
+        EXPECT_NE(index, nullptr);
+        if (index)
+            index->Candidates(start, finish, positions);
+        return positions;
+    };
+    const std::size_t before = candidates().size();
+    longest->SetFinish(EncodeDateTime(2026, 3, 1, 10));
+    const std::vector<int> kept = candidates();
+    storage.QueryCache().reset();
+    EXPECT_EQ(kept, candidates());
+    EXPECT_LT(kept.size(), before) << "the look-back shrank";
+    ComparePeriod(start, finish);
 }
 
 // A list that keeps its copies from fill to fill holds what a list filled afresh holds: the

@@ -166,7 +166,8 @@ TEST_F(DataControllerTest, TheLastRecordIdIsGivenOnce) {
 }  // namespace
 
 // Each change marks exactly the rows it touched, wherever they move to afterwards; a change
-// of the rows as a whole marks every row.
+// of the rows as a whole marks every row, and the list of changed rows then says it has none
+// to give.
 TEST_F(DataControllerTest, ChangeStampsMarkTheRowsEachChangeTouches) {
     for (int i = 0; i < 5; ++i)
         dc.AppendRecord();
@@ -182,6 +183,7 @@ TEST_F(DataControllerTest, ChangeStampsMarkTheRowsEachChangeTouches) {
         const char* what;
         std::function<void()> change;
         std::vector<int> rows;
+        bool whole = false;
     };
     const std::vector<TCase> cases = {
         {"a value", [&] { dc.SetValue(2, 1, TValue(5)); }, {2}},
@@ -195,8 +197,9 @@ TEST_F(DataControllerTest, ChangeStampsMarkTheRowsEachChangeTouches) {
              dc.DeleteRecords({0, 2});
          },
          {2}},
-        {"direct access to the columns", [&] { dc.ColumnArrays(0); }, {0, 1, 2, 3, 4}},
-        {"a new column", [&] { dc.AddColumn(TIntegerValueType::Instance()); }, {0, 1, 2, 3, 4}},
+        {"direct access to the columns", [&] { dc.ColumnArrays(0); }, {0, 1, 2, 3, 4}, true},
+        {"a new column", [&] { dc.AddColumn(TIntegerValueType::Instance()); }, {0, 1, 2, 3, 4},
+         true},
     };
     for (const TCase& c : cases) {
         const std::uint64_t before = dc.ChangeCount();
@@ -204,6 +207,9 @@ TEST_F(DataControllerTest, ChangeStampsMarkTheRowsEachChangeTouches) {
         c.change();
         EXPECT_GT(dc.ChangeCount(), before) << c.what;
         EXPECT_EQ(changedRows(before), c.rows) << c.what;
+        std::vector<int> listed{-1};
+        EXPECT_EQ(dc.ChangedRowsSince(before, listed), !c.whole) << c.what;
+        EXPECT_EQ(listed, c.whole ? std::vector<int>{} : c.rows) << c.what;
         EXPECT_TRUE(changedRows(dc.ChangeCount()).empty()) << c.what;
     }
     EXPECT_TRUE(dc.RowChangedSince(dc.RecordCount(), 0)) << "a row out of range";
