@@ -210,6 +210,9 @@ private:
     // The links of patterns and exceptions; with `force` off, none when the rows' types,
     // parents or positions did not change since the last linking.
     void PlanLinks(bool force, TLinkPlan& plan) const;
+    // Plans the links of exceptions that only follow the inputs of the last linking; false
+    // when the inputs changed otherwise.
+    bool PlanAddedLinks(TLinkPlan& plan) const;
     void CommitLinks(TLinkPlan& plan) noexcept;
     void RenumberEvents(int from);
     void FreeAllEvents();

@@ -1,6 +1,7 @@
 // The storage's events made again from its rows: bound to their rows, patterns linked to
 // their exceptions, the ID index.
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -38,6 +39,9 @@ struct TSchedulerStorage::TBindPlan {
 // that will remember the linked events (room made for all of them).
 struct TSchedulerStorage::TLinkPlan {
     bool unchanged = false;
+    // The links made last time stand and `links` only adds to them: the inputs of the last
+    // rebuild are all there as they were, and only exceptions follow them.
+    bool added = false;
     std::vector<TLinkInput> inputs;
     std::vector<std::pair<int, int>> links;
     std::vector<TSchedulerEvent*> linked;
@@ -59,15 +63,23 @@ void TSchedulerStorage::RebuildEvents() {
     const bool appended = rebind && OnlyAppendedSinceRebuild();
     if (appended) {
         rebind = false;
-        // Room first: committing the new rows' IDs cannot fail then.
-        idIndex_.reserve(rowIds.size());
-        rowIds_.reserve(rowIds.size());
+        // Room first: committing the new rows' IDs cannot fail then. The room grows by half
+        // at least, so that posting events one by one does not copy the whole index each time.
+        auto makeRoom = [n = rowIds.size()](auto& v) {
+            if (v.capacity() < n)
+                v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+        };
+        makeRoom(idIndex_);
+        makeRoom(rowIds_);
     }
     TBindPlan binding;
     if (rebind)
         PlanBinding(binding);
     TLinkPlan links;
     PlanLinks(rebind, links);
+    if (links.added && linked_.capacity() < linked_.size() + 2 * links.links.size())
+        linked_.reserve(std::max(linked_.size() + 2 * links.links.size(),
+                                 linked_.capacity() + linked_.capacity() / 2));
     if (rebind)
         CommitBinding(binding);
     if (appended)
@@ -234,6 +246,8 @@ void TSchedulerStorage::PlanLinks(bool force, TLinkPlan& plan) const {
         plan.unchanged = true;
         return;
     }
+    if (!force && PlanAddedLinks(plan))
+        return;
     // A pattern enters the linked list once, an exception at most once.
     plan.linked.reserve(inputs.size());
 
@@ -276,9 +290,60 @@ void TSchedulerStorage::PlanLinks(bool force, TLinkPlan& plan) const {
     }
 }
 
+bool TSchedulerStorage::PlanAddedLinks(TLinkPlan& plan) const {
+    // Each exception goes to the head of its pattern's chain in the order of the inputs: the
+    // exceptions after all the inputs of the last linking go on top of its chains, and the
+    // chains come out as a linking of everything would make them.
+    const std::vector<TLinkInput>& inputs = plan.inputs;
+    const std::size_t old = linkInputs_.size();
+    if (inputs.size() <= old || !idIndexValid_ ||
+        !std::equal(linkInputs_.begin(), linkInputs_.end(), inputs.begin()))
+        return false;
+    for (std::size_t i = old; i < inputs.size(); ++i)
+        if (inputs[i].isPattern)
+            return false;
+    const std::int32_t* types;
+    const std::uint8_t* typeNulls;
+    if (!dataController_.IntegerColumnView(fiEventType, types, typeNulls))
+        return false;
+    // Pattern row by ID, the last pattern in the list with it, as a linking of everything
+    // finds it; the ID index covers every row of the last rebuild, which holds every pattern.
+    for (std::size_t i = old; i < inputs.size(); ++i) {
+        const std::int32_t parent = inputs[i].parent;
+        if (parent < 0)
+            continue;  // no pattern is found by a negative ID
+        auto it = std::upper_bound(idIndex_.begin(), idIndex_.begin() + idIndexCount_,
+                                   std::make_pair(parent, std::numeric_limits<int>::max()));
+        while (it != idIndex_.begin() && (it - 1)->first == parent) {
+            --it;
+            const int row = it->second;
+            if (!typeNulls[row] && types[row] == etPattern) {
+                plan.links.emplace_back(inputs[i].row, row);
+                break;
+            }
+        }
+    }
+    plan.added = true;
+    return true;
+}
+
 void TSchedulerStorage::CommitLinks(TLinkPlan& plan) noexcept {
     if (plan.unchanged)
         return;
+    if (plan.added) {
+        linkInputs_.swap(plan.inputs);
+        for (const auto& [row, patternRow] : plan.links) {
+            TSchedulerEvent* pattern = events_[patternRow].get();
+            TSchedulerEvent* event = events_[row].get();
+            if (!pattern->chainNext_)
+                linked_.push_back(pattern);
+            linked_.push_back(event);
+            event->patternLink_ = pattern;
+            event->chainNext_ = pattern->chainNext_;
+            pattern->chainNext_ = event;
+        }
+        return;
+    }
     for (TSchedulerEvent* event : linked_) {
         event->chainNext_ = nullptr;
         event->patternLink_ = nullptr;

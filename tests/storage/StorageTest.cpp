@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <stdexcept>
 
 #include "common/Errors.h"
+#include "common/MemoryStream.h"
 #include "storage/SchedulerStorageListener.h"
 #include "storage/UpdateGuards.h"
 #include "storage/ValueTypes.h"
@@ -479,3 +481,78 @@ TEST_F(StorageTest, UpdateBracketEndsWhateverFails) {
 
 }  // namespace
 }  // namespace pb::test
+
+namespace {
+
+// Every chain as the rows of its pattern and exceptions, in chain order.
+std::vector<std::vector<int>> ChainRows(const TSchedulerStorage& s) {
+    std::vector<std::vector<int>> chains;
+    for (int i = 0; i < s.EventCount(); ++i) {
+        const TSchedulerEvent& e = s.Events(i);
+        if (!e.NextException() && !e.Pattern())
+            continue;
+        std::vector<int> rows{i, e.Pattern() ? e.Pattern()->RecordIndex() : -1};
+        for (const TSchedulerEvent* x = e.NextException(); x; x = x->NextException())
+            rows.push_back(x->RecordIndex());
+        chains.push_back(std::move(rows));
+    }
+    return chains;
+}
+
+}  // namespace
+
+// Exceptions posted one by one, or a few in one update, after events already linked: the
+// chains are those of the same rows loaded afresh, also where patterns share an ID (the last
+// one in the list takes the exceptions), where the parent is no pattern or a negative ID, and
+// where a single event becomes an exception.
+TEST_F(StorageTest, ExceptionsAddedLaterLinkAsALoadLinksThem) {
+    std::mt19937 random(13122026);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < 6; ++i)
+        AddPattern("p" + std::to_string(i), pick(3), pick(2) == 0);
+    for (int i = 0; i < 10; ++i)
+        Add("s" + std::to_string(i));
+    auto& records = storage.DataController();
+    // Two patterns under the ID of a third.
+    std::vector<int> patternRows;
+    for (int i = 0; i < storage.EventCount(); ++i)
+        if (storage.Events(i).EventType() == etPattern)
+            patternRows.push_back(i);
+    ASSERT_GE(patternRows.size(), 3u);
+    records.SetRecordId(patternRows[0], records.RecordId(patternRows[2]));
+    records.SetRecordId(patternRows[1], records.RecordId(patternRows[2]));
+    TSchedulerStorage fresh(context);
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const bool batch = pick(3) == 0;
+        if (batch)
+            storage.BeginUpdate();
+        for (int n = batch ? 1 + pick(3) : 1; n > 0; --n) {
+            const int count = storage.EventCount();
+            if (pick(6) == 0) {  // a single event at the end made an exception
+                TSchedulerEvent& last = storage.Events(count - 1);
+                if (last.EventType() == etSingle) {
+                    last.SetParentID(storage.Events(pick(count)).ID());
+                    last.SetEventType(etChangedOccurrence);
+                    continue;
+                }
+            }
+            TSchedulerEvent* e = storage.CreateEvent();
+            e->SetCaption("x" + std::to_string(step));
+            e->SetEventType(pick(2) == 0 ? etDeletedOccurrence : etChangedOccurrence);
+            e->SetParentID(pick(8) == 0 ? TValue(-3) : storage.Events(pick(count)).ID());
+            e->Post();
+        }
+        if (batch)
+            storage.EndUpdate();
+        TMemoryStream saved;
+        storage.SaveToStream(saved);
+        saved.SetPosition(0);
+        fresh.LoadFromStream(saved);
+        ASSERT_EQ(ChainRows(storage), ChainRows(fresh));
+    }
+    int linked = 0;
+    for (const auto& chain : ChainRows(storage))
+        linked += static_cast<int>(chain.size()) - 2;
+    EXPECT_GT(linked, 20) << "most exceptions found a pattern";
+}
