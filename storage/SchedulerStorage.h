@@ -213,6 +213,10 @@ private:
     // Plans the links of exceptions that only follow the inputs of the last linking; false
     // when the inputs changed otherwise.
     bool PlanAddedLinks(TLinkPlan& plan) const;
+    // Plans from the rows changed since the last linking alone (no links to change, or links
+    // to add); false when all the rows must be read. `inputOf` reads a row's input.
+    template <class F>
+    bool PlanFromChangedRows(TLinkPlan& plan, F inputOf) const;
     void CommitLinks(TLinkPlan& plan) noexcept;
     void RenumberEvents(int from);
     void FreeAllEvents();
@@ -273,6 +277,10 @@ private:
     };
     std::vector<TSchedulerEvent*> linked_;
     std::vector<TLinkInput> linkInputs_;
+    // The record store's change count and rows at the last linking, once there was one.
+    bool linksKnown_ = false;
+    std::uint64_t linkChangeCount_ = 0;
+    int linkRowCount_ = 0;
     std::unique_ptr<TSchedulerStorageQueryCache> queryCache_;
     std::uint64_t eventsVersion_ = 0;
     std::uint64_t placesVersion_ = 0;

@@ -42,6 +42,9 @@ struct TSchedulerStorage::TLinkPlan {
     // The links made last time stand and `links` only adds to them: the inputs of the last
     // rebuild are all there as they were, and only exceptions follow them.
     bool added = false;
+    // The record store's change count and rows when the inputs were read.
+    std::uint64_t changeCount = 0;
+    int rowCount = 0;
     std::vector<TLinkInput> inputs;
     std::vector<std::pair<int, int>> links;
     std::vector<TSchedulerEvent*> linked;
@@ -228,19 +231,31 @@ void TSchedulerStorage::PlanLinks(bool force, TLinkPlan& plan) const {
     const std::int32_t *types, *parents;
     const std::uint8_t *typeNulls, *parentNulls;
     const int count = dataController_.RecordCount();
+    plan.changeCount = dataController_.ChangeCount();
+    plan.rowCount = count;
     std::vector<TLinkInput>& inputs = plan.inputs;
     if (dataController_.IntegerColumnView(fiEventType, types, typeNulls) &&
         dataController_.IntegerColumnView(fiParentID, parents, parentNulls)) {
+        auto inputOf = [&](int row, TLinkInput& input) {
+            if (typeNulls[row])
+                return false;
+            if (types[row] == etPattern)
+                input = {row, 0, true};
+            else if ((types[row] == etDeletedOccurrence || types[row] == etChangedOccurrence) &&
+                     !parentNulls[row])
+                input = {row, parents[row], false};
+            else
+                return false;
+            return true;
+        };
+        if (!force && PlanFromChangedRows(plan, inputOf))
+            return;
+        inputs.clear();
         inputs.reserve(linkInputs_.size());
-        for (int i = 0; i < count; ++i) {
-            if (typeNulls[i])
-                continue;
-            if (types[i] == etPattern)
-                inputs.push_back({i, 0, true});
-            else if ((types[i] == etDeletedOccurrence || types[i] == etChangedOccurrence) &&
-                     !parentNulls[i])
-                inputs.push_back({i, parents[i], false});
-        }
+        TLinkInput input{};
+        for (int i = 0; i < count; ++i)
+            if (inputOf(i, input))
+                inputs.push_back(input);
     }
     if (!force && inputs == linkInputs_) {
         plan.unchanged = true;
@@ -290,6 +305,40 @@ void TSchedulerStorage::PlanLinks(bool force, TLinkPlan& plan) const {
     }
 }
 
+template <class F>
+bool TSchedulerStorage::PlanFromChangedRows(TLinkPlan& plan, F inputOf) const {
+    // The inputs of the rows that changed since the last linking are read alone; the other
+    // rows' inputs are as they were. Rows that went would have forced a linking of all.
+    std::vector<int> rows;
+    if (!linksKnown_ || plan.rowCount < linkRowCount_ ||
+        !dataController_.ChangedRowsSince(linkChangeCount_, rows))
+        return false;
+    std::vector<TLinkInput> added;
+    TLinkInput input{};
+    for (const int row : rows) {
+        const bool has = inputOf(row, input);
+        if (row >= linkRowCount_) {
+            if (has)
+                added.push_back(input);
+            continue;
+        }
+        auto it = std::lower_bound(
+            linkInputs_.begin(), linkInputs_.end(), row,
+            [](const TLinkInput& a, int r) { return a.row < r; });
+        const bool had = it != linkInputs_.end() && it->row == row;
+        if (had != has || (has && !(*it == input)))
+            return false;
+    }
+    if (added.empty()) {
+        plan.unchanged = true;
+        return true;
+    }
+    plan.inputs.reserve(linkInputs_.size() + added.size());
+    plan.inputs = linkInputs_;
+    plan.inputs.insert(plan.inputs.end(), added.begin(), added.end());
+    return PlanAddedLinks(plan);
+}
+
 bool TSchedulerStorage::PlanAddedLinks(TLinkPlan& plan) const {
     // Each exception goes to the head of its pattern's chain in the order of the inputs: the
     // exceptions after all the inputs of the last linking go on top of its chains, and the
@@ -328,6 +377,9 @@ bool TSchedulerStorage::PlanAddedLinks(TLinkPlan& plan) const {
 }
 
 void TSchedulerStorage::CommitLinks(TLinkPlan& plan) noexcept {
+    linksKnown_ = true;
+    linkChangeCount_ = plan.changeCount;
+    linkRowCount_ = plan.rowCount;
     if (plan.unchanged)
         return;
     if (plan.added) {
