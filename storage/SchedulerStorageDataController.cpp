@@ -57,9 +57,22 @@ bool TSchedulerStorageDataController::ChangedRowsSince(std::uint64_t since,
     rows.clear();
     if (wholeStamp_ > since)
         return false;
-    for (std::size_t row = 0; row < rowStamps_.size(); ++row)
-        if (rowStamps_[row] > since)
-            rows.push_back(static_cast<int>(row));
+    // Few rows change between two readings: blocks of stamps are passed over by their
+    // largest, which the compiler reads several at a time.
+    constexpr std::size_t kBlock = 16;
+    const std::size_t count = rowStamps_.size();
+    const std::uint64_t* stamps = rowStamps_.data();
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t end = std::min(count, first + kBlock);
+        std::uint64_t latest = 0;
+        for (std::size_t row = first; row < end; ++row)
+            latest = std::max(latest, stamps[row]);
+        if (latest <= since)
+            continue;
+        for (std::size_t row = first; row < end; ++row)
+            if (stamps[row] > since)
+                rows.push_back(static_cast<int>(row));
+    }
     return true;
 }
 

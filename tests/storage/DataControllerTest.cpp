@@ -217,3 +217,20 @@ TEST_F(DataControllerTest, ChangeStampsMarkTheRowsEachChangeTouches) {
     dc.DeleteRecords({1});
     EXPECT_GT(dc.ChangeCount(), before) << "a deletion moves the counter on";
 }
+
+// The changed rows are listed wherever they lie among many: at the ends, in one block of the
+// list and in several.
+TEST_F(DataControllerTest, ChangedRowsAreListedAmongManyRows) {
+    for (int i = 0; i < 70; ++i)
+        dc.AppendRecord();
+    const std::vector<std::vector<int>> cases = {
+        {}, {0}, {69}, {15, 16}, {1, 2, 3}, {0, 17, 31, 32, 47, 63, 64, 69}};
+    for (const std::vector<int>& rows : cases) {
+        const std::uint64_t before = dc.ChangeCount();
+        for (int row : rows)
+            dc.SetValue(row, 0, TValue("x" + std::to_string(row)));
+        std::vector<int> listed{-1};
+        ASSERT_TRUE(dc.ChangedRowsSince(before, listed));
+        EXPECT_EQ(listed, rows);
+    }
+}
