@@ -318,8 +318,14 @@ int main(int argc, char** argv) {
         std::printf("METRIC ui.week_switch_ms %.2f\n",
                     std::max(Worst(gWeekSwitch.cpu), Worst(gDaySteps.cpu)) * 1e3);
     }
-    if (!gEditRoundtrips.cpu.empty())
+    if (!gEditRoundtrips.cpu.empty()) {
+        // The first round adds the exception the later rounds change: told apart.
+        std::printf("edit round trip + paint: first %.2f ms, worst %.2f ms, median %.2f ms "
+                    "processor\n",
+                    gEditRoundtrips.cpu.front() * 1e3, Worst(gEditRoundtrips.cpu) * 1e3,
+                    MedianOf(gEditRoundtrips.cpu) * 1e3);
         std::printf("METRIC ui.edit_roundtrip_ms %.2f\n", Worst(gEditRoundtrips.cpu) * 1e3);
+    }
     if (!gDragSteps.cpu.empty())
         std::printf("METRIC ui.drag_step_ms %.2f\n", Worst(gDragSteps.cpu) * 1e3);
     World().scheduler.reset();
