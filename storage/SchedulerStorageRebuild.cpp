@@ -382,25 +382,14 @@ void TSchedulerStorage::CommitLinks(TLinkPlan& plan) noexcept {
     linkRowCount_ = plan.rowCount;
     if (plan.unchanged)
         return;
-    if (plan.added) {
-        linkInputs_.swap(plan.inputs);
-        for (const auto& [row, patternRow] : plan.links) {
-            TSchedulerEvent* pattern = events_[patternRow].get();
-            TSchedulerEvent* event = events_[row].get();
-            if (!pattern->chainNext_)
-                linked_.push_back(pattern);
-            linked_.push_back(event);
-            event->patternLink_ = pattern;
-            event->chainNext_ = pattern->chainNext_;
-            pattern->chainNext_ = event;
+    // Links only added go on top of the ones there; otherwise every link is made anew.
+    if (!plan.added) {
+        for (TSchedulerEvent* event : linked_) {
+            event->chainNext_ = nullptr;
+            event->patternLink_ = nullptr;
         }
-        return;
+        linked_.swap(plan.linked);
     }
-    for (TSchedulerEvent* event : linked_) {
-        event->chainNext_ = nullptr;
-        event->patternLink_ = nullptr;
-    }
-    linked_.swap(plan.linked);
     linkInputs_.swap(plan.inputs);
     for (const auto& [row, patternRow] : plan.links) {
         TSchedulerEvent* pattern = events_[patternRow].get();
