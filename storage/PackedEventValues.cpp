@@ -49,13 +49,6 @@ TPackedEventValues::TBuilder::TBuilder(std::size_t fields, std::size_t payload) 
     data_.resize((fields + 1) * sizeof(std::uint32_t));
 }
 
-void TPackedEventValues::TBuilder::Begin(std::uint8_t kind) {
-    const auto start = static_cast<std::uint32_t>(data_.size());
-    std::memcpy(data_.data() + added_ * sizeof(std::uint32_t), &start, sizeof start);
-    ++added_;
-    data_.push_back(static_cast<char>(kind));
-}
-
 void TPackedEventValues::TBuilder::Add(const TValue& value) {
     std::visit(
         [&](const auto& held) {
@@ -75,25 +68,6 @@ void TPackedEventValues::TBuilder::Add(const TValue& value) {
             }
         },
         value.Raw());
-}
-
-void TPackedEventValues::TBuilder::AddNull() {
-    Begin(vkNull);
-}
-
-void TPackedEventValues::TBuilder::AddInteger(std::int32_t value) {
-    Begin(vkInteger);
-    AppendPlain(data_, value);
-}
-
-void TPackedEventValues::TBuilder::AddDate(double days) {
-    Begin(vkDate);
-    AppendPlain(data_, TDateValue{days});
-}
-
-void TPackedEventValues::TBuilder::AddText(const std::string& text) {
-    Begin(vkString);
-    data_.append(text);
 }
 
 TPackedEventValues TPackedEventValues::TBuilder::Finish() {

@@ -5,6 +5,7 @@
 // short text) would cost several times the bytes that the values themselves take.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,10 +27,20 @@ public:
         // Room for `fields` values whose payloads take `payload` bytes (PayloadOf each).
         TBuilder(std::size_t fields, std::size_t payload);
         void Add(const TValue& value);
-        void AddNull();
-        void AddInteger(std::int32_t value);
-        void AddDate(double days);
-        void AddText(const std::string& text);
+        void AddNull() { Begin(vkNull); }
+        void AddInteger(std::int32_t value) {
+            Begin(vkInteger);
+            AppendBytes(&value, sizeof value);
+        }
+        void AddDate(double days) {
+            const TDateValue date{days};
+            Begin(vkDate);
+            AppendBytes(&date, sizeof date);
+        }
+        void AddText(const std::string& text) {
+            Begin(vkString);
+            data_.append(text);
+        }
         // Exactly the `fields` values announced must have been added.
         TPackedEventValues Finish();
 
@@ -40,7 +51,15 @@ public:
         std::size_t added_ = 0;
 
         // Writes the start of the next field's bytes and its kind byte.
-        void Begin(std::uint8_t kind);
+        void Begin(std::uint8_t kind) {
+            const auto start = static_cast<std::uint32_t>(data_.size());
+            std::memcpy(data_.data() + added_ * sizeof(std::uint32_t), &start, sizeof start);
+            ++added_;
+            data_.push_back(static_cast<char>(kind));
+        }
+        void AppendBytes(const void* bytes, std::size_t size) {
+            data_.append(static_cast<const char*>(bytes), size);
+        }
     };
     // The bytes a value of the kind takes in the block past the offsets: an upper bound
     // for every kind but a text, exact for a text of the given length.

@@ -30,7 +30,7 @@ TSharedEventValues ReadRow(const TSchedulerStorage& storage, int row) {
     columns.reserve(static_cast<std::size_t>(count));
     // Null fields at the end (the actual day range, mostly) take no room: they read Null.
     std::size_t used = 0;
-    std::size_t payload = 0;
+    std::size_t payload = 0, usedPayload = 0;
     for (int c = 0; c < count; ++c) {
         const auto& a = columns.emplace_back(store.ColumnArrays(c));
         TValueKind kind = vkNull;
@@ -50,10 +50,12 @@ TSharedEventValues ReadRow(const TSchedulerStorage& storage, int row) {
             return nullptr;
         }
         payload += TPackedEventValues::PayloadOf(kind, length);
-        if (kind != vkNull)
+        if (kind != vkNull) {
             used = static_cast<std::size_t>(c) + 1;
+            usedPayload = payload;
+        }
     }
-    TPackedEventValues::TBuilder values(used, payload);
+    TPackedEventValues::TBuilder values(used, usedPayload);
     for (std::size_t c = 0; c < used; ++c) {
         const auto& a = columns[c];
         if (a.integers) {

@@ -253,7 +253,7 @@ TEST_F(ControlEventTest, CopyReadsEveryFieldAsTheEventDoes) {
         for (int field = 0; field < storage.FieldCount(); ++field) {
             const TValue expected = e->GetValue(field);
             const TValue got = read->Get(static_cast<std::size_t>(field));
-            EXPECT_EQ(got.Kind(), expected.Kind()) << "field " << field;
+            EXPECT_EQ(int(got.Kind()), int(expected.Kind())) << "field " << field;
             EXPECT_TRUE(got.Raw() == expected.Raw()) << "field " << field;
         }
         const TSchedulerControlEvent copy(*e);
