@@ -1,6 +1,8 @@
 #include "storage/PackedEventValues.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -32,38 +34,50 @@ constexpr bool kPacked = std::is_arithmetic_v<T> || std::is_same_v<T, TCurrency>
 
 }  // namespace
 
-TPackedEventValues::TPackedEventValues(const std::vector<TValue>& values)
-    : count_(static_cast<std::uint32_t>(values.size())) {
+TPackedEventValues::TPackedEventValues(const std::vector<TValue>& values) {
     std::size_t payload = 0;
     for (const TValue& value : values)
-        payload += 1 + (value.Kind() == vkString ? value.StringRef().size() : sizeof(double));
-    data_.reserve((values.size() + 1) * sizeof(std::uint32_t) + payload);
-    data_.resize((values.size() + 1) * sizeof(std::uint32_t));
-    for (std::size_t field = 0; field <= values.size(); ++field) {
-        const auto start = static_cast<std::uint32_t>(data_.size());
-        std::memcpy(data_.data() + field * sizeof(std::uint32_t), &start, sizeof start);
-        if (field == values.size())
-            break;
-        const TValue& value = values[field];
-        std::visit(
-            [&](const auto& held) {
-                using T = std::decay_t<decltype(held)>;
-                if constexpr (std::is_same_v<T, TNull> || std::is_same_v<T, TEmpty>) {
-                    data_.push_back(static_cast<char>(value.Kind()));
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    data_.push_back(static_cast<char>(value.Kind()));
-                    data_.append(held);
-                } else if constexpr (kPacked<T>) {
-                    data_.push_back(static_cast<char>(value.Kind()));
-                    AppendPlain(data_, held);
-                } else {
-                    data_.push_back(static_cast<char>(kOtherKind));
-                    AppendPlain(data_, static_cast<std::uint32_t>(others_.size()));
-                    others_.push_back(value);
-                }
-            },
-            value.Raw());
-    }
+        payload += PayloadOf(value.Kind(), value.Kind() == vkString ? value.StringRef().size() : 0);
+    TBuilder builder(values.size(), payload);
+    for (const TValue& value : values)
+        builder.Add(value);
+    *this = builder.Finish();
+}
+
+TPackedEventValues::TBuilder::TBuilder(std::size_t fields, std::size_t payload) : fields_(fields) {
+    data_.reserve((fields + 1) * sizeof(std::uint32_t) + payload);
+    data_.resize((fields + 1) * sizeof(std::uint32_t));
+}
+
+void TPackedEventValues::TBuilder::Add(const TValue& value) {
+    std::visit(
+        [&](const auto& held) {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, TNull> || std::is_same_v<T, TEmpty>) {
+                Begin(value.Kind());
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                Begin(value.Kind());
+                data_.append(held);
+            } else if constexpr (kPacked<T>) {
+                Begin(value.Kind());
+                AppendPlain(data_, held);
+            } else {
+                Begin(kOtherKind);
+                AppendPlain(data_, static_cast<std::uint32_t>(others_.size()));
+                others_.push_back(value);
+            }
+        },
+        value.Raw());
+}
+
+TPackedEventValues TPackedEventValues::TBuilder::Finish() {
+    if (added_ != fields_)
+        throw std::logic_error("packed event values: " + std::to_string(added_) + " of " +
+                               std::to_string(fields_) + " fields given");
+    const auto end = static_cast<std::uint32_t>(data_.size());
+    std::memcpy(data_.data() + fields_ * sizeof(std::uint32_t), &end, sizeof end);
+    return TPackedEventValues(std::move(data_), std::move(others_),
+                              static_cast<std::uint32_t>(fields_));
 }
 
 std::uint32_t TPackedEventValues::Offset(std::size_t index) const {

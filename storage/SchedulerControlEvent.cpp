@@ -1,8 +1,10 @@
 #include "storage/SchedulerControlEvent.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "common/Errors.h"
+#include "storage/RecordStorePooledColumn.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -12,7 +14,79 @@ TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerStorage& storage)
     InitDefaults();
 }
 
+namespace {
+
+// The values of a stored event's row, packed straight from the record store's columns: the
+// first listing of a week reads the rows of thousands of series, and a value made for every
+// field of each, to be packed and thrown away, would cost more than the reading itself.
+// Null when the columns are not the storage's fields one to one.
+TSharedEventValues ReadRow(const TSchedulerStorage& storage, int row) {
+    const TSchedulerStorageDataController& store = storage.DataController();
+    const int count = storage.FieldCount();
+    if (store.ColumnCount() != count || row < 0 || row >= store.RecordCount())
+        return nullptr;
+    const auto r = static_cast<std::size_t>(row);
+    std::vector<TSchedulerStorageDataController::TConstColumnArrays> columns;
+    columns.reserve(static_cast<std::size_t>(count));
+    // Null fields at the end (the actual day range, mostly) take no room: they read Null.
+    std::size_t used = 0;
+    std::size_t payload = 0, usedPayload = 0;
+    for (int c = 0; c < count; ++c) {
+        const auto& a = columns.emplace_back(store.ColumnArrays(c));
+        TValueKind kind = vkNull;
+        std::size_t length = 0;
+        if (a.integers && a.nulls) {
+            kind = (*a.nulls)[r] ? vkNull : vkInteger;
+        } else if (a.dates && a.nulls) {
+            kind = (*a.nulls)[r] ? vkNull : vkDate;
+        } else if (a.texts) {
+            kind = a.texts->IsNullAt(r) ? vkNull : vkString;
+            length = a.texts->At(r).size();
+        } else if (a.variants) {
+            const TValue& value = a.variants->At(r);
+            kind = value.Kind();
+            length = kind == vkString ? value.StringRef().size() : 0;
+        } else {
+            return nullptr;
+        }
+        payload += TPackedEventValues::PayloadOf(kind, length);
+        if (kind != vkNull) {
+            used = static_cast<std::size_t>(c) + 1;
+            usedPayload = payload;
+        }
+    }
+    TPackedEventValues::TBuilder values(used, usedPayload);
+    for (std::size_t c = 0; c < used; ++c) {
+        const auto& a = columns[c];
+        if (a.integers) {
+            if ((*a.nulls)[r])
+                values.AddNull();
+            else
+                values.AddInteger((*a.integers)[r]);
+        } else if (a.dates) {
+            if ((*a.nulls)[r])
+                values.AddNull();
+            else
+                values.AddDate((*a.dates)[r]);
+        } else if (a.texts) {
+            if (a.texts->IsNullAt(r))
+                values.AddNull();
+            else
+                values.AddText(a.texts->At(r));
+        } else {
+            values.Add(a.variants->At(r));
+        }
+    }
+    return std::make_shared<const TPackedEventValues>(values.Finish());
+}
+
+}  // namespace
+
 TSharedEventValues TSchedulerControlEvent::ReadValues(const TSchedulerEvent& source) {
+    // A stored event that is not being edited reads its row as it is.
+    if (typeid(source) == typeid(TSchedulerEvent) && source.EditingLevel() == 0)
+        if (TSharedEventValues values = ReadRow(source.Storage(), source.RecordIndex()))
+            return values;
     // Null fields at the end (the actual day range, mostly) take no room: they read Null.
     std::vector<TValue> read;
     const int count = source.Storage().FieldCount();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "common/Errors.h"
 #include "storage/PackedEventValues.h"
 #include "storage/SchedulerControlEvent.h"
@@ -182,6 +186,82 @@ TEST_F(ControlEventTest, IdentityKeys) {
     occurrence.SetRecurrenceIndex(-1);
     EXPECT_FALSE(occurrenceKey.Matches(occurrence)) << "the key keeps the values it was made with";
     EXPECT_TRUE(TSchedulerControlEventID(*exception) == TSchedulerControlEventID(*exception));
+}
+
+// A copy of a stored event reads every field as the event itself does, kind included, for
+// rows of every sort: the copy's values are read from the columns of the row in one go.
+TEST_F(ControlEventTest, CopyReadsEveryFieldAsTheEventDoes) {
+    const int text = storage.CustomFields().Add("Note", "TcxStringValueType").Index();
+    const int number = storage.CustomFields().Add("Priority", "TcxIntegerValueType").Index();
+    const int date = storage.CustomFields().Add("Due", "TcxDateTimeValueType").Index();
+    const int variant = storage.CustomFields().Add("Extra", "TcxVariantValueType").Index();
+    struct TCase {
+        const char* name;
+        std::function<TSchedulerEvent*()> make;
+    };
+    const std::vector<TCase> cases = {
+        {"every field set",
+         [&] {
+             TSchedulerEvent* e = Add("a caption far longer than a short text",
+                                      EncodeDateTime(2026, 7, 1, 9), 1.0 / 24);
+             e->SetLocation("room 4");
+             e->SetMessage("bring the notes");
+             e->SetLabelColor(0x00123456);
+             e->SetState(esBusy);
+             e->SetReminder(true);
+             e->SetResourceID(TValue(TValueList{TValue(1), TValue(2)}));
+             e->SetValue(fiActualStart, TValue::Date(46000));
+             e->SetValue(fiActualFinish, TValue::Date(46001));
+             e->SetValue(text, TValue("note"));
+             e->SetValue(number, TValue(-7));
+             e->SetValue(date, TValue::Date(46002.5));
+             e->SetValue(variant, TValue(std::u16string(u"wide \u00e9")));
+             e->Post();
+             return e;
+         }},
+        {"bare event: the fields at the end read Null", [&] { return Add("bare"); }},
+        {"empty texts and Null between set fields",
+         [&] {
+             TSchedulerEvent* e = Add("", EncodeDateTime(2026, 7, 2, 0), 1);
+             e->SetLocation("");
+             e->SetValue(date, TValue::Date(0));
+             e->SetValue(variant, TValue(2.5));
+             e->Post();
+             return e;
+         }},
+        {"series with its pattern bytes", [&] { return AddPattern("weekly", 2, true); }},
+        {"changed occurrence",
+         [&] { return AddPattern("with change", 1, true)->NextException(); }},
+        {"being edited: the edited values",
+         [&] {
+             TSchedulerEvent* e = Add("before", EncodeDateTime(2026, 7, 3, 9), 1.0 / 24);
+             e->BeginEditing();
+             e->SetCaption("after");
+             e->SetValue(number, TValue(12));
+             return e;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSchedulerEvent* e = c.make();
+        ASSERT_NE(e, nullptr);
+        std::size_t used = static_cast<std::size_t>(storage.FieldCount());
+        while (used > 0 && e->GetValue(static_cast<int>(used) - 1).IsNull())
+            --used;
+        const TSharedEventValues read = TSchedulerControlEvent::ReadValues(*e);
+        ASSERT_EQ(read->Count(), used);
+        for (int field = 0; field < storage.FieldCount(); ++field) {
+            const TValue expected = e->GetValue(field);
+            const TValue got = read->Get(static_cast<std::size_t>(field));
+            EXPECT_EQ(int(got.Kind()), int(expected.Kind())) << "field " << field;
+            EXPECT_TRUE(got.Raw() == expected.Raw()) << "field " << field;
+        }
+        const TSchedulerControlEvent copy(*e);
+        EXPECT_EQ(copy.Caption(), e->Caption());
+        EXPECT_EQ(copy.GetValue(variant).Kind(), e->GetValue(variant).Kind());
+        if (e->EditingLevel() > 0)
+            e->EndEditing();
+    }
 }
 
 // A copy reads back every value exactly as its source held it: the same kind, the same bits
