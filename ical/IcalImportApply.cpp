@@ -113,36 +113,46 @@ TIcalImportResult ApplyIcalImport(TSchedulerStorage& storage, TIcalUidTable& uid
     TMemoryStream backup;
     if (!dryRun)
         storage.SaveToStream(backup);
-    // New UIDs are entered only once everything is stored.
-    std::vector<std::pair<std::string, std::vector<std::pair<std::int32_t, std::string>>>> learned;
+    // New UIDs are entered only once everything is stored: the group and the IDs made.
+    std::vector<std::pair<const TIcalPlannedGroup*, std::vector<std::int32_t>>> learned;
+    learned.reserve(plan.Groups.size());
+    result.Lines.reserve(plan.Groups.size());
     try {
         if (!dryRun)
             storage.BeginUpdate();
         try {
             for (const TIcalPlannedGroup& group : plan.Groups) {
                 const std::vector<std::int32_t> ids =
-                    group.Uid.empty() ? std::vector<std::int32_t>{} : uids.EventsOf(group.Uid);
+                    group.Uid.empty() || uids.Size() == 0 ? std::vector<std::int32_t>{}
+                                                          : uids.EventsOf(group.Uid);
                 static const TIcalPlannedEvent none;
                 const TIcalPlannedEvent& first = group.Events.empty() ? none : group.Events[0];
-                std::string what = "\"" + first.Fields.Caption + "\" " + DateText(first.Start);
-                if (group.Expanded)
-                    what += " (" + std::to_string(group.Events.size()) + " single events)";
-                else if (first.IsPattern)
-                    what += " (series, " + std::to_string(first.Exceptions.size()) + " exceptions)";
                 TSchedulerEvent* target = InPlaceTarget(storage, ids, group);
+                std::string line;
                 if (!ids.empty()) {
                     ++result.Updated;
-                    std::string idText;
-                    for (std::int32_t id : ids)
-                        idText += (idText.empty() ? "" : ",") + std::to_string(id);
-                    result.Lines.push_back("update ID " + idText + ": " + what);
+                    line = "update ID ";
+                    for (std::size_t i = 0; i < ids.size(); ++i)
+                        line.append(i ? "," : "").append(std::to_string(ids[i]));
+                    line += ": ";
                 } else {
                     result.Added += static_cast<int>(group.Events.size());
-                    result.Lines.push_back("add " + what);
+                    line = "add ";
                 }
+                line.append("\"").append(first.Fields.Caption).append("\" ");
+                line += DateText(first.Start);
+                if (group.Expanded)
+                    line.append(" (")
+                        .append(std::to_string(group.Events.size()))
+                        .append(" single events)");
+                else if (first.IsPattern)
+                    line.append(" (series, ")
+                        .append(std::to_string(first.Exceptions.size()))
+                        .append(" exceptions)");
+                result.Lines.push_back(std::move(line));
                 if (dryRun)
                     continue;
-                std::vector<std::pair<std::int32_t, std::string>> made;
+                std::vector<std::int32_t> made;
                 if (target) {
                     // Same event, same ID: reminders dismissed or snoozed stay its own.
                     target->DeleteExceptions();
@@ -150,17 +160,16 @@ TIcalImportResult ApplyIcalImport(TSchedulerStorage& storage, TIcalUidTable& uid
                     Fill(*target, group.Events[0]);
                     target->EndEditing();
                     AddExceptions(storage, target->ID(), group.Events[0]);
-                    made.emplace_back(ids[0], group.Events[0].Fields.Caption);
+                    made.push_back(ids[0]);
                 } else {
                     for (std::int32_t id : ids)
                         if (TSchedulerEvent* old = storage.GetEventByID(TValue(id)))
                             old->Delete();
                     for (const TIcalPlannedEvent& planned : group.Events)
-                        made.emplace_back(AddEvent(storage, planned).AsInteger(),
-                                          planned.Fields.Caption);
+                        made.push_back(AddEvent(storage, planned).AsInteger());
                 }
                 if (!group.Uid.empty())
-                    learned.emplace_back(group.Uid, std::move(made));
+                    learned.emplace_back(&group, std::move(made));
             }
         } catch (...) {
             if (!dryRun)
@@ -174,10 +183,14 @@ TIcalImportResult ApplyIcalImport(TSchedulerStorage& storage, TIcalUidTable& uid
         storage.LoadFromStream(backup);
         throw;
     }
-    for (auto& [uid, made] : learned) {
-        uids.Remove(uid);
-        for (auto& [id, caption] : made)
-            uids.Add(uid, id, caption);
+    std::size_t entries = uids.Size();
+    for (const auto& learnedGroup : learned)
+        entries += learnedGroup.second.size();
+    uids.Reserve(entries);
+    for (const auto& [group, made] : learned) {
+        uids.Remove(group->Uid);
+        for (std::size_t i = 0; i < made.size(); ++i)
+            uids.Add(group->Uid, made[i], group->Events[i].Fields.Caption);
     }
     return result;
 }

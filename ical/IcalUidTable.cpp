@@ -126,4 +126,9 @@ void TIcalUidTable::Add(const std::string& uid, std::int32_t id, const std::stri
     byUid_[uid].push_back(id);
 }
 
+void TIcalUidTable::Reserve(std::size_t entries) {
+    byId_.reserve(entries);
+    byUid_.reserve(entries);
+}
+
 }  // namespace pb

@@ -38,6 +38,8 @@ public:
     std::string UidOf(std::int32_t id) const;
     void Remove(const std::string& uid);
     void Add(const std::string& uid, std::int32_t id, const std::string& caption);
+    // Room for this many entries in all, so that adding them does not rehash on the way.
+    void Reserve(std::size_t entries);
     std::size_t Size() const { return byId_.size(); }
 
 private:

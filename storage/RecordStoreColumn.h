@@ -72,6 +72,11 @@ void ReserveArray(std::vector<T>& values, std::size_t rows) {
 // Grows or shrinks an array to `rows` entries, growing geometrically as a vector does.
 template <typename T>
 void ResizeArray(std::vector<T>& values, std::size_t rows, const T& fill) {
+    // One row more, the common case of a row appended, without the general resize.
+    if (rows == values.size() + 1 && rows <= values.capacity()) {
+        values.push_back(fill);
+        return;
+    }
     if (rows > values.capacity())
         ReserveArray(values, std::max(rows, 2 * values.capacity()));
     values.resize(rows, fill);

@@ -145,7 +145,10 @@ TSchedulerEvent* TSchedulerStorage::GetEventByID(const TValue& id) const {
 TSchedulerEvent* TSchedulerStorage::CreateEvent() {
     auto event = std::make_unique<TSchedulerEvent>(*this);
     event->BeginEditing();
-    event->InitDefaults();
+    if (!CopyNewEventDefaults(*event)) {
+        event->InitDefaults();
+        KeepNewEventDefaults(*event);
+    }
     pending_.push_back(std::move(event));
     return pending_.back().get();
 }

@@ -219,6 +219,11 @@ private:
     bool PlanFromChangedRows(TLinkPlan& plan, F inputOf) const;
     void CommitLinks(TLinkPlan& plan) noexcept;
     void RenumberEvents(int from);
+    // A new event's defaults depend only on the clock's minute, the new-event defaults, the
+    // time bias and the fields' types: the values and cached times InitDefaults gave the
+    // last new event are copied into the next one while none of those changed.
+    bool CopyNewEventDefaults(TSchedulerEvent& event) const;
+    void KeepNewEventDefaults(const TSchedulerEvent& event);
     void FreeAllEvents();
     // Takes the event out of whichever list holds it (the event list, the pending or the
     // orphaned events); null when none does.
@@ -285,6 +290,20 @@ private:
     std::uint64_t eventsVersion_ = 0;
     std::uint64_t placesVersion_ = 0;
     int editingEvents_ = 0;
+    struct TNewEventTemplate {
+        bool valid = false;
+        TDateTime minute = 0;
+        double timeBias = 0;
+        TNewEventDefaults defaults;
+        std::vector<const TValueType*> types;
+        std::vector<TValue> values;
+        bool modified = false;
+        std::int32_t options = 0;
+        std::int32_t startDay = 0;
+        TDateTime start = 0;
+        TDateTime finish = 0;
+    };
+    TNewEventTemplate newEventTemplate_;
 };
 
 }  // namespace pb

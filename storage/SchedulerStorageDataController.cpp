@@ -441,6 +441,37 @@ TValue TSchedulerStorageDataController::GetValue(int row, int column) const {
 void TSchedulerStorageDataController::SetValue(int row, int column, const TValue& value) {
     CheckRow(row);
     CheckColumn(column);
+    WriteValue(row, static_cast<std::size_t>(column), value);
+    StampRow(row);
+    Changed();
+}
+
+void TSchedulerStorageDataController::SetValues(int row, const std::vector<TValue>& values,
+                                                std::size_t count) {
+    CheckRow(row);
+    count = std::min(count, values.size());
+    std::size_t column = 0;
+    try {
+        for (; column < count; ++column) {
+            CheckColumn(static_cast<int>(column));
+            WriteValue(row, column, values[column]);
+        }
+    } catch (...) {
+        // What was written before the failing column stays written, and is reported.
+        if (column > 0) {
+            StampRow(row);
+            Changed();
+        }
+        throw;
+    }
+    if (count > 0) {
+        StampRow(row);
+        Changed();
+    }
+}
+
+void TSchedulerStorageDataController::WriteValue(int row, std::size_t column,
+                                                 const TValue& value) {
     TValue normalized = types_[column]->Normalize(value);
     if (!hasBuffer_[row]) {
         const std::int32_t id = NewId();
@@ -453,11 +484,10 @@ void TSchedulerStorageDataController::SetValue(int row, int column, const TValue
         TValue before = columns_[column]->Get(row);
         // Equal values of different kinds (1 and 1.0 in a variant column) save differently.
         if (before.Raw().index() != normalized.Raw().index() || !(before == normalized))
-            Record({TRecordChange::TKind::Value, row, column, std::move(before), normalized});
+            Record({TRecordChange::TKind::Value, row, static_cast<int>(column), std::move(before),
+                    normalized});
     }
     columns_[column]->Set(row, normalized);
-    StampRow(row);
-    Changed();
 }
 
 }  // namespace pb

@@ -126,6 +126,10 @@ public:
     // Values. Writing to an empty row gives it a value buffer and the next record ID.
     TValue GetValue(int row, int column) const;
     void SetValue(int row, int column, const TValue& value);
+    // SetValue for columns 0 .. count-1 in turn, the row checked and stamped once: what a
+    // posting of a whole edit buffer writes. A value that cannot be converted stops the
+    // writes there with EConvertError, the earlier columns written.
+    void SetValues(int row, const std::vector<TValue>& values, std::size_t count);
 
     // The change counter (see the header comment); it only moves up.
     std::uint64_t ChangeCount() const { return changeCount_; }
@@ -175,6 +179,8 @@ private:
     IRecordStoreJournal* journal_ = nullptr;
 
     void CheckRow(int row) const;
+    // A checked row and column's value converted and written, unstamped and unreported.
+    void WriteValue(int row, std::size_t column, const TValue& value);
     void StampRow(int row) { rowStamps_[static_cast<std::size_t>(row)] = ++changeCount_; }
     // Every row counts as changed; the stamps are resized to the rows.
     void StampWhole();

@@ -55,8 +55,17 @@ void TSchedulerStorage::PostEditing(TSchedulerEvent& event) {
     if (event.recordIndex_ < 0)
         return;
     TStorageUpdateGuard update(*this);
-    for (int i = 0; i < FieldCount(); ++i)
-        PostFieldValue(event, i);
+    if (event.patternLink_ && event.EventType() == etChangedOccurrence) {
+        for (int i = 0; i < FieldCount(); ++i)
+            PostFieldValue(event, i);
+        return;
+    }
+    // Every other event writes its whole buffer as it stands.
+    if (!event.editBuffer_)
+        return;
+    ++eventsVersion_;
+    dataController_.SetValues(event.recordIndex_, *event.editBuffer_,
+                              static_cast<std::size_t>(FieldCount()));
 }
 
 void TSchedulerStorage::PostFieldValue(TSchedulerEvent& event, int field) {

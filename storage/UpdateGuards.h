@@ -31,15 +31,21 @@ private:
 class TStorageUpdateGuard {
 public:
     explicit TStorageUpdateGuard(TSchedulerStorage& storage, std::function<void()> beforeEnd = {})
-        : end_(Begin(storage)), beforeEnd_([step = std::move(beforeEnd)] {
-              if (step)
-                  step();
-          }) {}
+        : end_(Begin(storage)), beforeEnd_(TStep{std::move(beforeEnd)}) {}
 
 private:
     struct TEnd {
         TSchedulerStorage* storage;
         void operator()() const { storage->EndUpdate(); }
+    };
+    // Held as it came: wrapping it in another function object would cost an allocation on
+    // every update, most of which have no closing step at all.
+    struct TStep {
+        std::function<void()> step;
+        void operator()() const {
+            if (step)
+                step();
+        }
     };
     static TEnd Begin(TSchedulerStorage& storage) {
         storage.BeginUpdate();
@@ -47,7 +53,7 @@ private:
     }
     // Members end in reverse order: the closing step first, then the update.
     TScopeExit<TEnd> end_;
-    TScopeExit<std::function<void()>> beforeEnd_;
+    TScopeExit<TStep> beforeEnd_;
 };
 
 // The values written in the scope are no undo step of their own (see TStorageHistory).

@@ -2,8 +2,10 @@
 // forward to the rows after it, positions, IDs, empty rows and value kinds included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "common/Errors.h"
 #include "storage/SchedulerStorageDataController.h"
 
 using namespace pb;
@@ -173,5 +175,86 @@ TEST(ApplyValueChangeTest, CarriesOnlyThePartsThatChange) {
         const TValue result = ApplyValueChange(c.value, c.from, c.to);
         EXPECT_EQ(result.Raw().index(), c.expected.Raw().index()) << c.name;
         EXPECT_EQ(result, c.expected) << c.name;
+    }
+}
+
+// Writing a whole row at once leaves the rows, the journal and the reports as writing its
+// values one by one does, up to the value that cannot be converted.
+TEST(WholeRowWriteTest, MatchesWritingEachValueInTurn) {
+    const struct {
+        const char* name;
+        int row;
+        std::vector<TValue> values;
+        std::size_t count;
+    } cases[] = {
+        {"a stored row, one value unchanged", 1, {TValue("row 1"), TValue(8), TValue(2.5)}, 3},
+        {"an empty row gets its ID first", 4, {TValue("new"), TValue(), TValue(3)}, 3},
+        {"fewer columns than values", 2, {TValue("two"), TValue(2), TValue("x")}, 2},
+        {"more columns than values", 0, {TValue(), TValue(-1)}, 3},
+        {"a value that cannot be converted", 3, {TValue("three"), TValue("seven"), TValue(9)}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSchedulerStorageDataController each, whole;
+        TBatches eachJournal, wholeJournal;
+        int eachReports = 0, wholeReports = 0;
+        for (auto* dc : {&each, &whole}) {
+            dc->AddColumn(TStringValueType::Instance());
+            dc->AddColumn(TIntegerValueType::Instance());
+            dc->AddColumn(TVariantValueType::Instance());
+            for (int i = 0; i < 4; ++i)
+                dc->SetValue(dc->AppendRecord(), 0, TValue("row " + std::to_string(i)));
+            dc->AppendEmptyRecord();
+        }
+        each.SetJournal(&eachJournal);
+        whole.SetJournal(&wholeJournal);
+        each.OnChanged = [&] { ++eachReports; };
+        whole.OnChanged = [&] { ++wholeReports; };
+
+        each.BeginUpdate();
+        bool eachFailed = false;
+        try {
+            for (std::size_t column = 0; column < std::min(c.count, c.values.size()); ++column)
+                each.SetValue(c.row, static_cast<int>(column), c.values[column]);
+        } catch (const EConvertError&) {
+            eachFailed = true;
+        }
+        each.EndUpdate();
+        whole.BeginUpdate();
+        bool wholeFailed = false;
+        const std::uint64_t since = whole.ChangeCount();
+        try {
+            whole.SetValues(c.row, c.values, c.count);
+        } catch (const EConvertError&) {
+            wholeFailed = true;
+        }
+        whole.EndUpdate();
+
+        EXPECT_EQ(wholeFailed, eachFailed);
+        EXPECT_EQ(wholeReports, eachReports);
+        EXPECT_TRUE(whole.RowChangedSince(c.row, since));
+        for (int r = 0; r < whole.RecordCount(); ++r) {
+            EXPECT_EQ(whole.RecordId(r), each.RecordId(r)) << r;
+            for (int column = 0; column < whole.ColumnCount(); ++column) {
+                const TValue a = whole.GetValue(r, column), b = each.GetValue(r, column);
+                EXPECT_EQ(a.Raw().index(), b.Raw().index()) << r << "," << column;
+                EXPECT_EQ(a, b) << r << "," << column;
+            }
+        }
+        ASSERT_EQ(wholeJournal.batches.size(), eachJournal.batches.size());
+        for (std::size_t b = 0; b < wholeJournal.batches.size(); ++b) {
+            const auto& got = wholeJournal.batches[b];
+            const auto& want = eachJournal.batches[b];
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].kind, want[i].kind);
+                EXPECT_EQ(got[i].row, want[i].row);
+                EXPECT_EQ(got[i].column, want[i].column);
+                EXPECT_EQ(got[i].before, want[i].before);
+                EXPECT_EQ(got[i].after, want[i].after);
+                EXPECT_EQ(got[i].image, want[i].image);
+                EXPECT_EQ(got[i].imageAfter, want[i].imageAfter);
+            }
+        }
     }
 }

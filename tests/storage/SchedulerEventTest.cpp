@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "common/Errors.h"
 #include "series/SchedulerEventRecurrenceInfo.h"
@@ -50,6 +52,61 @@ TEST_F(SchedulerEventTest, NewEventDefaults) {
     EXPECT_EQ(e->EditingLevel(), 0);
     EXPECT_EQ(storage.GetValue(0, fiOptions), TValue(eoReserved2 | eoReminder));
     EXPECT_EQ(storage.GetValue(0, fiStart).Kind(), vkDate);
+}
+
+// A new event made right after another copies that one's defaults unless the clock's minute,
+// the new-event defaults, the time bias or a field's type changed in between: whatever
+// changed, it must equal an event that ran InitDefaults itself.
+TEST_F(SchedulerEventTest, NewEventsMadeInARowEqualOnesThatRanInitDefaults) {
+    std::unique_ptr<TSchedulerStorageField> custom;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing changed", [] {}},
+        {"seconds passed within the minute", [&] { time.JumpWallClock(5.0 / 86400); }},
+        {"the next minute", [&] { time.JumpWallClock(1.0 / 1440); }},
+        {"the next day", [&] { time.JumpWallClock(1); }},
+        {"a reminder by default", [&] { storage.NewEventDefaults().Reminder = true; }},
+        {"another lead time", [&] { storage.NewEventDefaults().MinutesBeforeStart = 40; }},
+        {"a time bias", [&] { storage.SetStoreUsingGlobalTime(true, 2.0 / 24); }},
+        {"a custom field",
+         [&] {
+             custom = std::make_unique<TSchedulerStorageField>(storage, "Extra",
+                                                               TIntegerValueType::Instance());
+         }},
+        {"a field of another type", [&] { custom->SetValueType("TcxStringValueType"); }},
+        {"a rebuild", [&] { Add("posted"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storage.CreateEvent();  // the one whose defaults the next may copy
+        c.change();
+        TSchedulerEvent* made = storage.CreateEvent();
+        TSchedulerEvent reference(storage);
+        reference.BeginEditing();
+        reference.InitDefaults();
+        ASSERT_EQ(made->EditingLevel(), 1);
+        EXPECT_EQ(made->Modified(), reference.Modified());
+        for (int f = 0; f < storage.FieldCount(); ++f) {
+            const TValue a = made->GetValue(f), b = reference.GetValue(f);
+            EXPECT_EQ(a.Raw().index(), b.Raw().index()) << f;
+            EXPECT_EQ(a, b) << f;
+        }
+        EXPECT_EQ(made->Start(), reference.Start());
+        EXPECT_EQ(made->Finish(), reference.Finish());
+        EXPECT_EQ(made->Options(), reference.Options());
+        EXPECT_TRUE(made->IsDayEvent(DayNumber(reference.Start())));
+        made->SetCaption(c.what);
+        made->Post();
+        TSchedulerEvent* stored = storage.GetEventByID(made->ID());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->Start(), reference.Start());
+        EXPECT_EQ(stored->RecurrenceInfoBytes(), reference.RecurrenceInfoBytes());
+        reference.Cancel();
+    }
+    storage.BeginUpdate();
+    storage.EndUpdate();  // posts the events left pending
 }
 
 TEST_F(SchedulerEventTest, NullFieldsReadTheirDefaults) {
