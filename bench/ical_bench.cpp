@@ -93,8 +93,11 @@ void ImportIntoEmptyStorage(const std::string& text) {
 // Each round times libical's parse and then the import, back to back: the machine is shared,
 // and rounds taken minutes apart would compare two different machines. The ratio is the median
 // of the rounds' own ratios. The C library merges freed small blocks only when a later large
-// request comes, so a block would pay for merging the half a million blocks the one before it
-// freed; one such request, untimed, before each block makes each pay for its own blocks only.
+// request comes, so the merging of what a block freed falls wherever that request happens to
+// be. Each block therefore ends, timed, with one such request: it pays for merging its own
+// freed blocks (libical's tree among them) and leaves nothing for the next block. The import
+// usually pays for most of its merging already inside, when the storage asks for room after
+// the tree is freed; the parse alone would otherwise never pay for its own.
 std::vector<double> gPairRatios;
 
 void MergeFreedBlocks() {
@@ -111,10 +114,11 @@ void BM_ParseThenImport(benchmark::State& state) {
         MergeFreedBlocks();
         const double p0 = ThreadSeconds();
         ParseAlone(text);
-        const double parse = ThreadSeconds() - p0;
         MergeFreedBlocks();
+        const double parse = ThreadSeconds() - p0;
         const double i0 = ThreadSeconds();
         ImportIntoEmptyStorage(text);
+        MergeFreedBlocks();
         const double import = ThreadSeconds() - i0;
         gParse.cpu.push_back(parse);
         gImport.cpu.push_back(import);
