@@ -2,10 +2,30 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "common/Errors.h"
 
 namespace pb {
+
+namespace {
+
+TRecordChange RowChange(TRecordChange::TKind kind, int row) {
+    TRecordChange change;
+    change.kind = kind;
+    change.row = row;
+    return change;
+}
+
+TRecordChange ValueChange(int row, int column, TValue before, TValue after = {}) {
+    TRecordChange change = RowChange(TRecordChange::TKind::Value, row);
+    change.column = column;
+    change.before = std::move(before);
+    change.after = std::move(after);
+    return change;
+}
+
+}  // namespace
 
 TSchedulerStorageDataController::TSchedulerStorageDataController() = default;
 TSchedulerStorageDataController::~TSchedulerStorageDataController() = default;
@@ -85,7 +105,7 @@ void TSchedulerStorageDataController::RecordsReplaced() {
 void TSchedulerStorageDataController::RecordIdentity(int row, std::int32_t id, bool hasBuffer) {
     if (!journal_)
         return;
-    TRecordChange change{TRecordChange::TKind::Identity, row};
+    TRecordChange change = RowChange(TRecordChange::TKind::Identity, row);
     change.image = {ids_[row], hasBuffer_[row] != 0, {}};
     change.imageAfter = {id, hasBuffer, {}};
     Record(std::move(change));
@@ -244,7 +264,7 @@ int TSchedulerStorageDataController::AppendRow(std::int32_t id, bool withBuffer)
     hasBuffer_.push_back(withBuffer ? 1 : 0);
     rowStamps_.push_back(++changeCount_);
     if (journal_) {
-        TRecordChange change{TRecordChange::TKind::Insert, static_cast<int>(n - 1)};
+        TRecordChange change = RowChange(TRecordChange::TKind::Insert, static_cast<int>(n - 1));
         change.image = Image(static_cast<int>(n - 1));
         Record(std::move(change));
     }
@@ -331,7 +351,7 @@ void TSchedulerStorageDataController::DeleteRecords(const std::vector<int>& sort
     // one by one.
     if (journal_)
         for (auto it = sortedRows.rbegin(); it != sortedRows.rend(); ++it) {
-            TRecordChange change{TRecordChange::TKind::Erase, *it};
+            TRecordChange change = RowChange(TRecordChange::TKind::Erase, *it);
             change.image = Image(*it);
             Record(std::move(change));
         }
@@ -383,7 +403,7 @@ void TSchedulerStorageDataController::ClearValueBuffer(int row) {
         if (journal_) {
             TValue before = columns_[c]->Get(row);
             if (!before.IsNull())
-                Record({TRecordChange::TKind::Value, row, static_cast<int>(c), std::move(before)});
+                Record(ValueChange(row, static_cast<int>(c), std::move(before)));
         }
         columns_[c]->Set(row, TValue());
     }
@@ -484,8 +504,7 @@ void TSchedulerStorageDataController::WriteValue(int row, std::size_t column,
         TValue before = columns_[column]->Get(row);
         // Equal values of different kinds (1 and 1.0 in a variant column) save differently.
         if (before.Raw().index() != normalized.Raw().index() || !(before == normalized))
-            Record({TRecordChange::TKind::Value, row, static_cast<int>(column), std::move(before),
-                    normalized});
+            Record(ValueChange(row, static_cast<int>(column), std::move(before), normalized));
     }
     columns_[column]->Set(row, normalized);
 }
