@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/Errors.h"
+#include "common/TransferAll.h"
 #include "platform/os/FileCalls.h"
 
 namespace pb {
@@ -13,25 +14,6 @@ namespace {
 std::string FileErrorText(const char* action, const std::string& fileName, int error) {
     return std::string("Cannot ") + action + " file \"" + fileName + "\". " +
            filecalls::ReasonText(error);
-}
-
-// Repeats a read or write until count bytes are through, the end is reached or it fails; a
-// call interrupted by a signal is repeated. Returns the bytes transferred.
-// `error` takes the reason of a failed call.
-template <typename Call>
-std::size_t TransferAll(std::size_t count, int& error, Call call) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = call(done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
 }
 
 }  // namespace

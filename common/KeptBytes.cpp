@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/Errors.h"
+#include "common/TransferAll.h"
 #include "platform/os/FileCalls.h"
 
 namespace pb {
@@ -50,16 +51,13 @@ bool TKeptBytes::WriteScratch(const std::vector<std::uint8_t>& bytes, const std:
     const int fd = fc::CreateScratch(folder);
     if (fd < 0)
         return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::ptrdiff_t n = fc::WriteScratch(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fc::Discard(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    const std::size_t written = TransferAll(bytes.size(), error, [&](std::size_t done) {
+        return fc::WriteScratch(fd, bytes.data() + done, bytes.size() - done);
+    });
+    if (written != bytes.size()) {
+        fc::Discard(fd);
+        return false;
     }
     scratch_ = fd;
     checksum_ = Checksum(bytes);
@@ -91,17 +89,13 @@ std::vector<std::uint8_t> TKeptBytes::Read() const {
     if (fc::Seek(scratch_, 0, SEEK_SET) != 0)
         fail(errno);
     std::vector<std::uint8_t> bytes(size_);
-    std::size_t done = 0;
-    while (done < size_) {
-        const std::ptrdiff_t n = fc::Read(scratch_, bytes.data() + done, size_ - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail(errno);
-        if (n == 0)
-            fail(EIO);
-        done += static_cast<std::size_t>(n);
-    }
+    int error = 0;
+    const std::size_t read = TransferAll(size_, error, [&](std::size_t done) {
+        return fc::Read(scratch_, bytes.data() + done, size_ - done);
+    });
+    // A read that ended early without a reason met the end of a file shorter than written.
+    if (read != size_)
+        fail(error != 0 ? error : EIO);
     if (Checksum(bytes) != checksum_)
         fail(EIO);
     return bytes;

@@ -471,23 +471,23 @@ void TSchedulerStorageDataController::SetValues(int row, const std::vector<TValu
     CheckRow(row);
     count = std::min(count, values.size());
     std::size_t column = 0;
+    // What was written stays written and is reported, also before a column that failed.
+    auto report = [&] {
+        if (column > 0) {
+            StampRow(row);
+            Changed();
+        }
+    };
     try {
         for (; column < count; ++column) {
             CheckColumn(static_cast<int>(column));
             WriteValue(row, column, values[column]);
         }
     } catch (...) {
-        // What was written before the failing column stays written, and is reported.
-        if (column > 0) {
-            StampRow(row);
-            Changed();
-        }
+        report();
         throw;
     }
-    if (count > 0) {
-        StampRow(row);
-        Changed();
-    }
+    report();
 }
 
 void TSchedulerStorageDataController::WriteValue(int row, std::size_t column,
