@@ -4,10 +4,49 @@
 #include <typeinfo>
 
 #include "common/Errors.h"
+#include "common/SlotPool.h"
 #include "storage/RecordStorePooledColumn.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
+
+namespace {
+
+// Under the address checker the copies are left to the checked heap, so that a use of a freed
+// copy is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Never destroyed: a copy may be freed by the destructor of a static object after this file's
+// statics are gone. Its blocks go with the process.
+TSlotPool& CopyPool() {
+    static TSlotPool* pool = new TSlotPool(sizeof(TSchedulerControlEvent));
+    return *pool;
+}
+
+}  // namespace
+
+void* TSchedulerControlEvent::operator new(std::size_t size) {
+    if (kPooled && size == sizeof(TSchedulerControlEvent))
+        return CopyPool().Allocate();
+    return ::operator new(size);
+}
+
+void TSchedulerControlEvent::operator delete(void* copy, std::size_t size) {
+    if (kPooled && size == sizeof(TSchedulerControlEvent))
+        CopyPool().Free(copy);
+    else
+        ::operator delete(copy, size);
+}
 
 TSchedulerControlEvent::TSchedulerControlEvent(TSchedulerStorage& storage)
     : TSchedulerEvent(storage), timeBias_(storage.TimeBias()) {

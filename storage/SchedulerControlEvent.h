@@ -3,6 +3,7 @@
 // pattern) that holds its own values. Event lists, the views and the reminder engine work
 // on such copies; nothing written to a copy reaches the storage until the copy's changes
 // are applied. A Null value of a pattern-shared field reads the pattern's value.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -81,6 +82,11 @@ public:
     void EndEditing() override {}
     // An occurrence becomes a stored deleted occurrence; any other copy deletes its source.
     void Delete() override;
+
+    // Copies are made by the thousand for every view that is filled, and freed with the next
+    // fill: they take their room from a pool of their own (see TSlotPool).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* copy, std::size_t size);
 
     // Transient marks of the views and the event editor; never stored.
     // The editor's copy of a series whose recurrence the user changed: event lists expand it
