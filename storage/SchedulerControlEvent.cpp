@@ -226,7 +226,9 @@ void TSchedulerControlEvent::SetOccurrence(const TOccurrenceValues& values) {
                       [&](const auto& entry) { return !OccurrenceValue(entry.first).IsNull(); });
     modified_ = true;
     ++revision_;
-    InvalidateCache();
+    // The start and finish now read the values given, less the time bias: a list that makes
+    // thousands of occurrence copies asks each for its times at once.
+    FillCache(values.start - timeBias_, values.finish - timeBias_);
 }
 
 TValue TSchedulerControlEvent::OccurrenceValue(int field) const {

@@ -233,8 +233,10 @@ TDateTime TSchedulerEvent::ReadStoredTime(int field) const {
 }
 
 void TSchedulerEvent::FillCache() const {
-    TDateTime start = ReadStoredTime(fiStart);
-    TDateTime finish = ReadStoredTime(fiFinish);
+    FillCache(ReadStoredTime(fiStart), ReadStoredTime(fiFinish));
+}
+
+void TSchedulerEvent::FillCache(TDateTime start, TDateTime finish) const {
     TValue options = GetValue(fiOptions);
     std::int32_t optionBits;
     if (!options.IsNull())

@@ -177,6 +177,9 @@ public:
 
 protected:
     void InvalidateCache() { cacheValid_ = false; }
+    // Fills the cache with the times given, which must be what ReadStoredTime of the start
+    // and of the finish gives now: for one who knows them without reading them back.
+    void FillCache(TDateTime start, TDateTime finish) const;
     // The cache is also stale once the storage has rebuilt its events since it was filled.
     bool CacheValid() const;
     void CheckField(int field) const;

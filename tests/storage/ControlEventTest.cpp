@@ -135,6 +135,55 @@ TEST_F(ControlEventTest, OccurrenceValuesLayerOverThePatternsAndUnderLaterOnes) 
     EXPECT_EQ(unowned.ParentID(), p->ParentID()) << "without a pattern ID: the one read";
 }
 
+// An occurrence copy knows its times without reading them back; what it answers must be what
+// a fresh reading of its values gives, whatever its time bias and wherever its options come
+// from.
+TEST_F(ControlEventTest, OccurrenceTimesAnswerAsAFreshReading) {
+    const struct {
+        const char* name;
+        double bias;
+        bool allDayPattern;
+        // Set on the copy before it becomes an occurrence: -1 none, else the options value.
+        int setOptions;
+    } cases[] = {
+        {"plain", 0, false, -1},
+        {"time bias", 2.0 / 24, false, -1},
+        {"all-day pattern", -5.0 / 24, true, -1},
+        {"options set on the copy", 1.0 / 24, false, eoAllDay | eoReminder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSchedulerEvent* p = AddPattern(c.name, 0);
+        p->SetAllDayEvent(c.allDayPattern);
+        TSchedulerControlEvent::TOccurrenceValues values;
+        values.start = EncodeDateTime(2026, 12, 8, 23, 30);
+        values.finish = EncodeDateTime(2026, 12, 9, 0, 30);
+        values.reminderDate = values.start;
+        values.recurrenceIndex = 1;
+        TSchedulerControlEvent copy(*p, nullptr, values, c.bias);
+        if (c.setOptions >= 0) {
+            TSchedulerControlEvent layered(*p);
+            layered.SetTimeBias(c.bias);
+            layered.SetValue(fiOptions, TValue(std::int32_t{c.setOptions}));
+            layered.SetOccurrence(values);
+            copy.Assign(layered);
+            copy.SetOccurrence(values);
+        }
+        const auto answers = [](const TSchedulerEvent& e) {
+            return std::vector<double>{e.Start(),
+                                       e.Finish(),
+                                       static_cast<double>(e.Options()),
+                                       static_cast<double>(e.IsDayEvent(EncodeDate(2026, 12, 8))),
+                                       static_cast<double>(e.IsDayEvent(EncodeDate(2026, 12, 9)))};
+        };
+        const std::vector<double> primed = answers(copy);
+        EXPECT_EQ(primed[0], values.start - c.bias);
+        // Setting the same bias again only makes the copy read its values afresh.
+        copy.SetTimeBias(copy.TimeBias());
+        EXPECT_EQ(answers(copy), primed);
+    }
+}
+
 TEST_F(ControlEventTest, DeletingAnOccurrenceStoresADeletedOccurrence) {
     TSchedulerEvent* p = AddPattern("pattern", 0);
     RecordNotifications();
