@@ -1,6 +1,7 @@
 // The time-scale rule and the side-by-side placement of overlapping events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "scheduler/SchedulerTypes.h"
@@ -33,6 +34,7 @@ TEST(SideBySideLayout, OverlapsShareTheirGroupsColumns) {
         {"touching ends do not overlap", {item(0, 2), item(2, 4)}, {0, 0}, {1, 1}},
         {"three in a row", {item(18, 20), item(19, 22), item(20, 21)}, {0, 1, 0}, {2, 2, 2}},
         {"same start: longer left", {item(4, 5), item(4, 8)}, {1, 0}, {2, 2}},
+        {"alike items keep their order", {item(3, 5), item(3, 5), item(3, 5)}, {0, 1, 2}, {3, 3, 3}},
         {"chain joins groups", {item(0, 3), item(2, 5), item(4, 7)}, {0, 1, 0}, {2, 2, 2}},
         {"separate groups", {item(0, 2), item(1, 3), item(10, 11)}, {0, 1, 0}, {2, 2, 1}},
         {"freed column reused",
@@ -66,6 +68,75 @@ TEST(SideBySideLayout, NoTwoOverlappingItemsShareAColumnInARandomDay) {
             if (overlap) {
                 ASSERT_NE(items[i].column, items[j].column) << i << " and " << j;
                 ASSERT_EQ(items[i].columns, items[j].columns);
+            }
+        }
+    }
+}
+
+// The placement by its definition, one item at a time against all placed before: in the
+// order of start, longer first, then list order, each item takes the leftmost column that no
+// earlier item of its group still holds at its start.
+std::vector<TSideBySideItem> PlacedOneByOne(std::vector<TSideBySideItem> items) {
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (items[a].top != items[b].top)
+            return items[a].top < items[b].top;
+        return items[a].bottom > items[b].bottom;
+    });
+    std::vector<std::size_t> group;
+    auto close = [&] {
+        int columns = 0;
+        for (std::size_t i : group)
+            columns = std::max(columns, items[i].column + 1);
+        for (std::size_t i : group)
+            items[i].columns = columns;
+        group.clear();
+    };
+    for (std::size_t i : order) {
+        bool joins = false;
+        for (std::size_t j : group)
+            joins = joins || items[j].bottom > items[i].top;
+        if (!joins)
+            close();
+        int column = 0;
+        for (bool taken = true; taken; ++column) {
+            taken = false;
+            for (std::size_t j : group)
+                taken = taken || (items[j].column == column && items[j].bottom > items[i].top);
+            if (!taken)
+                break;
+        }
+        items[i].column = column;
+        group.push_back(i);
+    }
+    close();
+    return items;
+}
+
+TEST(SideBySideLayout, RandomDaysAsPlacedOneByOne) {
+    unsigned seed = 11;
+    auto next = [&](int range) {
+        seed = seed * 1103515245 + 12345;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+    };
+    // Sparse days with many groups, dense ones with more than 64 columns, rows of any sign.
+    const struct {
+        int items, rows, longest, first;
+    } days[] = {{40, 288, 4, 0}, {300, 48, 8, 0}, {400, 6, 6, 0}, {200, 30, 10, -15}};
+    for (const auto& day : days) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<TSideBySideItem> items;
+            for (int i = 0; i < day.items; ++i) {
+                const int top = day.first + next(day.rows);
+                items.push_back({top, top + 1 + next(day.longest)});
+            }
+            const std::vector<TSideBySideItem> expected = PlacedOneByOne(items);
+            LayOutSideBySide(items);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                ASSERT_EQ(items[i].column, expected[i].column) << day.items << " item " << i;
+                ASSERT_EQ(items[i].columns, expected[i].columns) << day.items << " item " << i;
             }
         }
     }
