@@ -167,10 +167,11 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
     if (rect.width() < 1 || rect.height() < 1)
         return;
     painter.save();
-    painter.setClipRect(rect);
     const QPalette palette;
     painter.fillRect(rect, EventFillColor(event, palette));
 
+    // The lines of a box are filled as rectangles one pixel wide: a week of a busy calendar
+    // draws hundreds of boxes, and a pen's line costs several times a plain fill.
     int left = rect.left();
     const int stripWidth = std::min(5, std::max(2, rect.width() / 4));
     if (look.strip && rect.width() > 6) {
@@ -179,14 +180,23 @@ void PaintEvent(QPainter& painter, const QRect& rect, const TSchedulerEvent& eve
         painter.fillRect(strip, StateQColor(state));
         if (state == esTentative)
             painter.fillRect(strip, QBrush(Qt::white, Qt::BDiagPattern));
-        painter.setPen(kBorder);
-        painter.drawLine(strip.topRight(), strip.bottomRight());
+        painter.fillRect(QRect(strip.right(), strip.top(), 1, strip.height()), kBorder);
         left = strip.right() + 1;
     }
 
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(look.selected ? kSelectedBorder : kBorder, look.selected ? 2 : 1));
-    painter.drawRect(look.selected ? rect.adjusted(1, 1, -1, -1) : rect.adjusted(0, 0, -1, -1));
+    if (!look.selected) {
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), kBorder);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kBorder);
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), kBorder);
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), kBorder);
+    }
+    // The selection's wider line, the icons and the text stay inside the box.
+    painter.setClipRect(rect);
+    if (look.selected) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kSelectedBorder, 2));
+        painter.drawRect(rect.adjusted(1, 1, -1, -1));
+    }
 
     const QFontMetrics fm = painter.fontMetrics();
     const int pad = 2;

@@ -125,5 +125,43 @@ TEST_F(EventTextTest, HoveringAnEventShowsItsTooltip) {
     QToolTip::hideText();
 }
 
+// A box keeps to its rectangle whatever its width, and an unselected one is outlined all
+// round in one colour apart from its fill, the busy strip's edge included.
+TEST_F(EventTextTest, ABoxIsOutlinedAndKeepsToItsRectangle) {
+    TSchedulerEvent* e = Add("Team meeting", At(monday, 9), At(monday, 10), kBusiness);
+    for (const int width : {1, 3, 7, 40}) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (selected ? " selected" : ""));
+            QImage image(60, 60, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            const QRect box(10, 10, width, 30);
+            {
+                QPainter p(&image);
+                p.setFont(scheduler->font());
+                TEventLook look;
+                look.selected = selected;
+                PaintEvent(p, box, *e, "Team meeting", "Room 4", look);
+            }
+            const QRgb white = QColor(Qt::white).rgb();
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    outside += !box.contains(x, y) && image.pixel(x, y) != white;
+            EXPECT_EQ(outside, 0);
+            if (selected || width < 7)
+                continue;
+            const QRgb line = image.pixel(box.topLeft());
+            EXPECT_NE(line, EventFillColor(*e, QPalette()).rgb());
+            const int mid = box.top() + box.height() / 2;
+            const int stripEdge = box.left() + std::min(5, std::max(2, width / 4)) - 1;
+            for (const QPoint at : {box.topRight(), box.bottomLeft(), box.bottomRight(),
+                                    QPoint(box.center().x(), box.top()),
+                                    QPoint(box.center().x(), box.bottom()), QPoint(box.left(), mid),
+                                    QPoint(box.right(), mid), QPoint(stripEdge, mid)})
+                EXPECT_EQ(image.pixel(at), line) << at.x() << "," << at.y();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pb::test
