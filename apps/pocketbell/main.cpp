@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "platform/FirstPaintProbe.h"
+#include "platform/FontWarmUp.h"
 #include "platform/LocaleFormatSettings.h"
 #include "platform/QtClock.h"
 #include "platform/QtMessageService.h"
@@ -12,11 +13,16 @@
 #include "shell/qt/ProgramEntry.h"
 
 int main(int argc, char** argv) {
+    // Overlaps the platform plugin's start.
+    pb::TFontWarmUp fonts;
     QApplication app(argc, argv);
     pb::TQtClock clock;
     pb::TQtTimerService timers;
     const pb::TFormatSettings format = pb::FormatSettingsOf(QLocale::system());
     pb::TQtMessageService messages;
+
+    // Before the first widget or message box measures text.
+    fonts.Join();
 
     pb::TProgramStart start;
     start.lockPath = pb::TInstanceLock::DefaultPath("Pocketbell");
