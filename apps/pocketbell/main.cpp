@@ -13,16 +13,14 @@
 #include "shell/qt/ProgramEntry.h"
 
 int main(int argc, char** argv) {
-    // Overlaps the platform plugin's start.
+    // Overlaps the platform plugin's start and the data file's load; the main window waits
+    // for it before its first widget that measures text.
     pb::TFontWarmUp fonts;
     QApplication app(argc, argv);
     pb::TQtClock clock;
     pb::TQtTimerService timers;
     const pb::TFormatSettings format = pb::FormatSettingsOf(QLocale::system());
     pb::TQtMessageService messages;
-
-    // Before the first widget or message box measures text.
-    fonts.Join();
 
     pb::TProgramStart start;
     start.lockPath = pb::TInstanceLock::DefaultPath("Pocketbell");
