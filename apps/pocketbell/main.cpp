@@ -8,11 +8,14 @@
 #include "platform/QtClock.h"
 #include "platform/QtMessageService.h"
 #include "platform/QtTimerService.h"
+#include "platform/os/MemoryAdvice.h"
 #include "shell/InstanceLock.h"
 #include "shell/qt/MainForm.h"
 #include "shell/qt/ProgramEntry.h"
 
 int main(int argc, char** argv) {
+    // The memory the font warm-up frees goes back to the window's own allocations.
+    pb::memoryadvice::ShareOneArena();
     // Overlaps the platform plugin's start and the data file's load; the main window waits
     // for it before its first widget that measures text.
     pb::TFontWarmUp fonts;
