@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     // for it before its first widget that measures text.
     pb::TFontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.ApplicationStarted();
     pb::TQtClock clock;
     pb::TQtTimerService timers;
     const pb::TFormatSettings format = pb::FormatSettingsOf(QLocale::system());
