@@ -6,12 +6,12 @@ set -euo pipefail
 PB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The window programs need Qt; their end-to-end tests run under Xvfb with a small window
 # manager and tray host, driven by xdotool; the help file is compiled with chmcmd (fp-utils);
-# iCalendar goes through libical; the desktop notifier's test runs a bus of its own
-# (dbus-daemon); ccache keeps
-# rebuilds of a fresh build folder short.
+# iCalendar goes through libical; the program loads fontconfig's configuration itself at its
+# start (libfontconfig-dev); the desktop notifier's test runs a bus of its own (dbus-daemon);
+# ccache keeps rebuilds of a fresh build folder short.
 PB_PACKAGES=(g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libical-dev locales xvfb xauth xdotool x11-apps imagemagick openbox trayer fp-utils
-    dbus-daemon)
+    qt6-base-dev libical-dev libfontconfig-dev locales xvfb xauth xdotool x11-apps imagemagick openbox
+    trayer fp-utils dbus-daemon)
 
 # ccache keyed on paths relative to the checkout, so every clone shares the cache.
 export CCACHE_BASEDIR="$PB_ROOT" CCACHE_NOHASHDIR=1

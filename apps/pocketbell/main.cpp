@@ -3,16 +3,24 @@
 #include <QLocale>
 
 #include "platform/FirstPaintProbe.h"
+#include "platform/FontWarmUp.h"
 #include "platform/LocaleFormatSettings.h"
 #include "platform/QtClock.h"
 #include "platform/QtMessageService.h"
 #include "platform/QtTimerService.h"
+#include "platform/os/MemoryAdvice.h"
 #include "shell/InstanceLock.h"
 #include "shell/qt/MainForm.h"
 #include "shell/qt/ProgramEntry.h"
 
 int main(int argc, char** argv) {
+    // The memory the font warm-up frees goes back to the window's own allocations.
+    pb::memoryadvice::ShareOneArena();
+    // Overlaps the platform plugin's start and the data file's load; the main window waits
+    // for it before its first widget that measures text.
+    pb::TFontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.ApplicationStarted();
     pb::TQtClock clock;
     pb::TQtTimerService timers;
     const pb::TFormatSettings format = pb::FormatSettingsOf(QLocale::system());

@@ -1,6 +1,9 @@
 #include "platform/os/MemoryAdvice.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 
@@ -27,6 +30,12 @@ void ExpectLargeFill(void* block, std::size_t bytes) {
 #else
     (void)block;
     (void)bytes;
+#endif
+}
+
+void ShareOneArena() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+    ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Hints to the operating system about how a block of memory will be used.
+// Hints to the operating system and the allocator about how memory will be used.
 #include <cstddef>
 
 namespace pb::memoryadvice {
@@ -9,5 +9,11 @@ namespace pb::memoryadvice {
 // small ones. Called before the block's pages are first written; smaller blocks, and
 // systems without the hint, are left as they are.
 void ExpectLargeFill(void* block, std::size_t bytes);
+
+// Every thread of the program allocates from the one arena of the main thread: what a
+// short-lived helper thread frees then serves the user-interface thread instead of staying
+// resident in an arena of its own. Called before the first thread starts; a system allocator
+// without arenas is left as it is.
+void ShareOneArena();
 
 }  // namespace pb::memoryadvice

@@ -22,6 +22,7 @@
 #include "ical/IcalLimits.h"
 #include "ical/IcalUidTable.h"
 #include "platform/DBusNotifier.h"
+#include "platform/FontWarmUp.h"
 #include "platform/TimeChangeWatcher.h"
 #include "queries/SchedulerEventList.h"
 #include "reminders/SchedulerReminders.h"
@@ -32,7 +33,9 @@
 #include "scheduler/SchedulerReminderForm.h"
 #include "shell/AutoSaveTrigger.h"
 #include "shell/DataFileKeeper.h"
+#include "shell/ErrorReport.h"
 #include "shell/MessageService.h"
+#include "shell/ShellSettings.h"
 #include "shell/qt/AboutForm.h"
 #include "shell/qt/FileDialogs.h"
 #include "shell/qt/HelpContents.h"
@@ -84,6 +87,13 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
         QCoreApplication::applicationDirPath().toStdString() + "/", messages_);
     FTimeWatcher =
         new TTimeChangeWatcher([this] { ssData->Reminders().SystemTimeChanged(); }, this);
+    // The events load before the first widget that measures text, while fontconfig's
+    // configuration loads on the thread the program started for it.
+    FSettings = std::make_unique<TIniFile>(AppPath + "Options.ini");
+    const TShellSettings settings = LoadShellSettings(*FSettings, AppPath);
+    FFileName = settings.FileName;
+    const std::string loadError = LoadDataFile();
+    TFontWarmUp::Wait();
     lblFileState = new QLabel(this);
     lblFileState->setObjectName("lblFileState");
     statusBar()->addWidget(lblFileState, 1);
@@ -109,7 +119,7 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     CreateMenus();
     FHistory->OnStepsChanged = [this] { UpdateHistoryActions(); };
     UpdateHistoryActions();
-    FormCreate();
+    FormCreate(settings, loadError);
 }
 
 TfmMain::~TfmMain() {
@@ -262,14 +272,16 @@ void TfmMain::CreateMenus() {
     help->addAction(alMain["aAbout"]);
 }
 
-void TfmMain::FormCreate() {
+void TfmMain::FormCreate(const TShellSettings& settings, const std::string& loadError) {
     setWindowTitle("Pocketbell");
     setWindowIcon(ProgramIcon());
     FTrayControl = new TTrayControl(*this);
     new TModalToFront(this);
-    FSettings = std::make_unique<TIniFile>(AppPath + "Options.ini");
-    LoadSettings();
-    LoadDataFile();
+    ApplySettings(settings);
+    if (!loadError.empty())
+        // The storage stays empty and the file as it is: no save goes over it unasked.
+        ShowErrorReport(messages_, loadError);
+    ShowFileState();
     if (FMinimizeOnStart)
         // Runs once the message loop runs, on the shown window.
         QTimer::singleShot(0, this, [this] { showMinimized(); });

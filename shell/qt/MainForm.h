@@ -32,6 +32,7 @@ class TSchedulerEventList;
 class TReminderNotices;
 class TSchedulerReminders;
 class TSchedulerStorage;
+struct TShellSettings;
 class TStorageHistory;
 class TTimeChangeWatcher;
 class TTrayControl;
@@ -111,13 +112,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void FormCreate();
+    // The rest of the window's creation, once its widgets exist: the settings read before
+    // the load applied, the load's error (empty: none) reported.
+    void FormCreate(const TShellSettings& settings, const std::string& loadError);
+    void ApplySettings(const TShellSettings& settings);
     // Centres the window, frame included (known once the window exists), on its screen.
     void Centre();
     void CreateActions();
     void CreateMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut);
-    void LoadDataFile();
+    // Loads FFileName into the storage; returns the error, empty when none.
+    std::string LoadDataFile();
     void ShowFileState();
     void ReportError(const std::exception& error);
     void ssDataEventInserted();

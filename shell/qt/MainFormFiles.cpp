@@ -15,7 +15,10 @@
 namespace pb {
 
 void TfmMain::LoadSettings() {
-    const TShellSettings s = LoadShellSettings(*FSettings, AppPath);
+    ApplySettings(LoadShellSettings(*FSettings, AppPath));
+}
+
+void TfmMain::ApplySettings(const TShellSettings& s) {
     const auto placement =
         s.HasWindowPlacement ? TWindowPlacement::Decode(s.WindowPlacement) : std::nullopt;
     // A record too short to be one, or one off every screen, is not applied: centred.
@@ -42,15 +45,14 @@ void TfmMain::SaveSettings() {
     SaveShellSettings(*FSettings, s, AppPath, ReadWindowPlacement(*this).Encode());
 }
 
-void TfmMain::LoadDataFile() {
+std::string TfmMain::LoadDataFile() {
     FHistory->Clear();
     try {
         FData->LoadAtStart(FFileName);
     } catch (const std::exception& e) {
-        // The storage stays empty and the file as it is: no save goes over it unasked.
-        ReportError(e);
+        return e.what();
     }
-    ShowFileState();
+    return {};
 }
 
 bool TfmMain::DataFileLoadFailed() const {

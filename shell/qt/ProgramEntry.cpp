@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/FontWarmUp.h"
 #include "shell/AppPath.h"
 #include "shell/InstanceLock.h"
 #include "shell/MessageService.h"
@@ -12,6 +13,7 @@ namespace pb {
 int RunPocketbell(const TProgramStart& start) {
     TInstanceLock lock(start.lockPath);
     if (!lock.TryAcquire()) {
+        TFontWarmUp::Wait();
         start.messages->ShowMessage("Activation canceled", "Pocketbell already running", mkError);
         return 0;
     }

@@ -22,9 +22,11 @@
 #include "shell/MessageService.h"
 #include "shell/qt/MainForm.h"
 #include "shell/qt/ProgramEntry.h"
+#include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "support/VirtualTime.h"
+#include "viewcache/SchedulerCachedEventList.h"
 
 namespace pb::test {
 namespace {
@@ -242,6 +244,10 @@ TEST_F(MainFormTest, LoadsTheDataFileOfTheProgramsFolder) {
     ASSERT_EQ(form->Storage().EventCount(), 1);
     EXPECT_EQ(form->Storage().Events(0).Caption(), "Stored");
     EXPECT_FALSE(form->DataFileLoadFailed());
+    // The scheduler shows it from the start: today's event is among the shown ones.
+    TSchedulerCachedEventList& shown = form->Scheduler().Events();
+    ASSERT_EQ(shown.Count(), 1);
+    EXPECT_EQ(shown.Items(0)->Caption(), "Stored");
 }
 
 TEST_F(MainFormTest, ACorruptDataFileIsReportedAndNeverOverwritten) {
