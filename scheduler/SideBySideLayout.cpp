@@ -15,6 +15,12 @@ std::uint64_t Ordered(int row) {
     return static_cast<std::uint32_t>(row) ^ 0x80000000u;
 }
 
+// An item without height still takes its top row: it must end below where it starts, or it
+// would free a column before it has one.
+int BottomOf(const TSideBySideItem& item) {
+    return item.top < INT_MAX ? std::max(item.bottom, item.top + 1) : item.bottom;
+}
+
 }  // namespace
 
 void LayOutSideBySide(std::vector<TSideBySideItem>& items) {
@@ -30,16 +36,16 @@ void LayOutSideBySide(std::vector<TSideBySideItem>& items) {
     std::vector<std::uint64_t> ends(count);
     for (std::size_t i = 0; i < count; ++i) {
         const TSideBySideItem& item = items[i];
-        starts[i] = {Ordered(item.top) << 32 | (0xFFFFFFFFu - Ordered(item.bottom)),
+        starts[i] = {Ordered(item.top) << 32 | (0xFFFFFFFFu - Ordered(BottomOf(item))),
                      static_cast<std::uint32_t>(i)};
-        ends[i] = Ordered(item.bottom) << 32 | i;
+        ends[i] = Ordered(BottomOf(item)) << 32 | i;
     }
     std::sort(starts.begin(), starts.end(), [](const TStart& a, const TStart& b) {
         return a.key != b.key ? a.key < b.key : a.index < b.index;
     });
     std::sort(ends.begin(), ends.end());
     const auto bottomOf = [&](std::size_t end) {
-        return items[static_cast<std::uint32_t>(ends[end])].bottom;
+        return BottomOf(items[static_cast<std::uint32_t>(ends[end])]);
     };
 
     // A group is a run of items joined by overlaps: it ends when an item starts at or after
@@ -68,7 +74,7 @@ void LayOutSideBySide(std::vector<TSideBySideItem>& items) {
             const int column = items[static_cast<std::uint32_t>(ends[nextEnd])].column;
             freeColumns[static_cast<std::size_t>(column) / 64] |= std::uint64_t{1} << (column % 64);
         }
-        // The leftmost free column, else a new one on the right.
+        // The leftmost free column, so that the columns of a group stay packed to the left.
         item.column = groupColumns;
         for (std::size_t w = 0; w < freeColumns.size(); ++w) {
             if (freeColumns[w]) {
@@ -83,7 +89,7 @@ void LayOutSideBySide(std::vector<TSideBySideItem>& items) {
             if (freeColumns.size() * 64 < static_cast<std::size_t>(groupColumns))
                 freeColumns.push_back(0);
         }
-        groupBottom = std::max(groupBottom, item.bottom);
+        groupBottom = std::max(groupBottom, BottomOf(item));
     }
     closeGroup(count);
 }

@@ -1,6 +1,8 @@
 #include "storage/SchedulerControlEvent.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 #include <typeinfo>
 
 #include "common/Errors.h"
@@ -34,6 +36,11 @@ TSlotPool& CopyPool() {
 }
 
 }  // namespace
+
+// A copy deleted through its base goes back to the pool only through the virtual destructor;
+// the pool's slots are aligned for any scalar.
+static_assert(std::has_virtual_destructor_v<TSchedulerEvent>);
+static_assert(alignof(TSchedulerControlEvent) <= alignof(std::max_align_t));
 
 void* TSchedulerControlEvent::operator new(std::size_t size) {
     if (kPooled && size == sizeof(TSchedulerControlEvent))

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "common/ScopeExit.h"
 #include "platform/FirstPaintProbe.h"
 #include "platform/FontWarmUp.h"
 #include "platform/LocaleFormatSettings.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     // for it before its first widget that measures text.
     pb::TFontWarmUp fonts;
     QApplication app(argc, argv);
+    // Whatever way main ends, the thread is out of Qt before the application object goes.
+    const pb::TScopeExit fontsDone([] { pb::TFontWarmUp::Wait(); });
     fonts.ApplicationStarted();
     pb::TQtClock clock;
     pb::TQtTimerService timers;

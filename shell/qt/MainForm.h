@@ -77,7 +77,6 @@ public:
     // Whether the data file failed to load: nothing may then be saved over it unasked.
     bool DataFileLoadFailed() const;
     // Settings in AppPath + "Options.ini": read at creation, written at close.
-    void LoadSettings();
     void SaveSettings();
     // Backup copy and save of the data file; never reports (the window shows a failure).
     void AutoSaveData();

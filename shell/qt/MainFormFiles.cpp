@@ -14,10 +14,6 @@
 
 namespace pb {
 
-void TfmMain::LoadSettings() {
-    ApplySettings(LoadShellSettings(*FSettings, AppPath));
-}
-
 void TfmMain::ApplySettings(const TShellSettings& s) {
     const auto placement =
         s.HasWindowPlacement ? TWindowPlacement::Decode(s.WindowPlacement) : std::nullopt;
@@ -25,7 +21,6 @@ void TfmMain::ApplySettings(const TShellSettings& s) {
     FCentrePending = !(placement && ApplyWindowPlacement(*this, *placement));
     if (FCentrePending)
         Centre();
-    FFileName = s.FileName;
     SetView(s.CurrentView);
     SetTimeScale(s.TimeScale);
     FAutoSave = s.AutoSave;

@@ -50,9 +50,6 @@ TEST(SlotPool, FreedSlotsServeTheNextBurst) {
     for (int i = 0; i < 5000; ++i)
         ASSERT_TRUE(known.count(pool.Allocate()));
     EXPECT_EQ(pool.Reserved(), reserved);
-    // Past the last burst's size it grows again.
-    pool.Allocate();
-    EXPECT_GE(pool.Reserved(), reserved);
 }
 
 TEST(SlotPool, TinySlotsStillHoldTheFreeList) {

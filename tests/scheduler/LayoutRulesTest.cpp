@@ -35,6 +35,7 @@ TEST(SideBySideLayout, OverlapsShareTheirGroupsColumns) {
         {"three in a row", {item(18, 20), item(19, 22), item(20, 21)}, {0, 1, 0}, {2, 2, 2}},
         {"same start: longer left", {item(4, 5), item(4, 8)}, {1, 0}, {2, 2}},
         {"alike items keep their order", {item(3, 5), item(3, 5), item(3, 5)}, {0, 1, 2}, {3, 3, 3}},
+        {"no height: its top row", {item(0, 10), item(5, 8), item(5, 5)}, {0, 1, 2}, {3, 3, 3}},
         {"chain joins groups", {item(0, 3), item(2, 5), item(4, 7)}, {0, 1, 0}, {2, 2, 2}},
         {"separate groups", {item(0, 2), item(1, 3), item(10, 11)}, {0, 1, 0}, {2, 2, 1}},
         {"freed column reused",
