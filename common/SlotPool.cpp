@@ -11,10 +11,11 @@ namespace pb {
 namespace {
 
 constexpr std::size_t kAlign = alignof(std::max_align_t);
-// A small first block, so that a pool that never sees a large burst costs little; then a
-// larger one; then blocks of a huge page each for the bursts of large views.
-constexpr std::size_t kBlockSizes[] = {std::size_t{64} << 10, std::size_t{256} << 10,
-                                       std::size_t{2} << 20};
+// A small first block, so that a pool that never holds more than a few hundred objects costs
+// little. Past it, blocks of a huge page each: a view that outgrows the first block shows a
+// busy calendar, whose next views (a week, a month) need thousands of copies, and a block
+// taken at once spares those commands the system's cost of new memory.
+constexpr std::size_t kBlockSizes[] = {std::size_t{64} << 10, std::size_t{2} << 20};
 
 }  // namespace
 
