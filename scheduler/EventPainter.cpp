@@ -126,15 +126,20 @@ QStringList FitLines(const QString& text, const QFontMetrics& metrics, int fullW
             lines << metrics.elidedText(simplified.mid(start), Qt::ElideRight, width);
             break;
         }
-        // The longest prefix that fits, broken after a blank when one exists.
-        int end = start;
-        int lastBlank = -1;
-        while (end < simplified.size() &&
-               metrics.horizontalAdvance(simplified.mid(start, end - start + 1)) <= width) {
-            if (simplified[end] == ' ')
-                lastBlank = end;
-            ++end;
+        // The longest prefix that fits, broken after a blank when one exists. A prefix is never
+        // narrower than a shorter one, so the longest that fits is found by halving: a caption
+        // measured a letter at a time would be shaped once for every letter.
+        int fits = 0, fitsNot = static_cast<int>(simplified.size()) - start + 1;
+        while (fitsNot - fits > 1) {
+            const int length = fits + (fitsNot - fits) / 2;
+            if (metrics.horizontalAdvance(simplified.mid(start, length)) <= width)
+                fits = length;
+            else
+                fitsNot = length;
         }
+        const int end = start + fits;
+        const int lastBlank =
+            end > start ? static_cast<int>(simplified.lastIndexOf(' ', end - 1)) : -1;
         if (end == simplified.size()) {
             lines << simplified.mid(start);
             break;
