@@ -9,6 +9,7 @@
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
 #include "platform/os/FileCalls.h"
+#include "platform/os/MemoryAdvice.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -58,6 +59,8 @@ void TDataFileChange::Load(TSchedulerStorage& storage) {
         if (!fc::Stat(fileName_, info))
             throw EFileError("Cannot open file \"" + fileName_ + "\". " + fc::ReasonText(errno));
         // The length is the file's own size, not a count read from its content.
+        bytes.reserve(static_cast<std::size_t>(file.Size()));
+        memoryadvice::ExpectWrites(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(file.Size()));
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), bytes.size());

@@ -56,15 +56,17 @@ public:
 
 // Moves an array into a block of room for exactly `rows` entries when it has less. The
 // block is one that the system was told to expect filled in one pass, so the millions of
-// rows of a large data file cost few page faults. Serves the columns and the record store's
-// own row arrays alike.
+// rows of a large data file cost few page faults; the pages of the first `filled` entries
+// (all of them unless told) are made present at once. Serves the columns and the record
+// store's own row arrays alike.
 template <typename T>
-void ReserveArray(std::vector<T>& values, std::size_t rows) {
+void ReserveArray(std::vector<T>& values, std::size_t rows, std::size_t filled = SIZE_MAX) {
     if (rows <= values.capacity())
         return;
     std::vector<T> grown;
     grown.reserve(rows);
     memoryadvice::ExpectLargeFill(grown.data(), grown.capacity() * sizeof(T));
+    memoryadvice::ExpectWrites(grown.data(), std::min(filled, rows) * sizeof(T));
     std::move(values.begin(), values.end(), std::back_inserter(grown));
     values.swap(grown);
 }
@@ -78,7 +80,7 @@ void ResizeArray(std::vector<T>& values, std::size_t rows, const T& fill) {
         return;
     }
     if (rows > values.capacity())
-        ReserveArray(values, std::max(rows, 2 * values.capacity()));
+        ReserveArray(values, std::max(rows, 2 * values.capacity()), rows);
     values.resize(rows, fill);
 }
 

@@ -10,6 +10,13 @@ namespace pb::memoryadvice {
 // systems without the hint, are left as they are.
 void ExpectLargeFill(void* block, std::size_t bytes);
 
+// The first `bytes` of a block are about to be written (a file read into memory, the rows of
+// a load): their pages are made present in one call, where one page fault for each page would
+// cost several times more on a virtual machine. Only what will be written is named, so that
+// no room kept for later becomes resident. Blocks under 64 KB, and systems without the call,
+// are left as they are.
+void ExpectWrites(void* block, std::size_t bytes);
+
 // Every thread of the program allocates from the one arena of the main thread: what a
 // short-lived helper thread frees then serves the user-interface thread instead of staying
 // resident in an arena of its own. Called before the first thread starts; a system allocator
