@@ -24,18 +24,22 @@ constexpr std::uintptr_t kPage = 4096;
 // Below this the faults saved do not pay for the call.
 constexpr std::size_t kSmallestPopulated = std::size_t{64} << 10;
 
+// Gives the advice for the whole units (pages, huge pages) inside the block only: its ends
+// may share a unit with other data.
+void AdviseWholeUnits(void* block, std::size_t bytes, std::uintptr_t unit, int advice) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + unit - 1) & ~(unit - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(unit - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
 }  // namespace
 
 void ExpectLargeFill(void* block, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    if (!block || bytes < kSmallestAdvised)
-        return;
-    // Only the whole huge pages inside the block are advised.
-    const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    if (block && bytes >= kSmallestAdvised)
+        AdviseWholeUnits(block, bytes, kHugePage, MADV_HUGEPAGE);
 #else
     (void)block;
     (void)bytes;
@@ -43,14 +47,8 @@ void ExpectLargeFill(void* block, std::size_t bytes) {
 }
 
 void ExpectWrites(void* block, std::size_t bytes) {
-    if (!block || bytes < kSmallestPopulated)
-        return;
-    // Only the whole pages inside the block: the ends may share a page with other data.
-    const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kPage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    if (block && bytes >= kSmallestPopulated)
+        AdviseWholeUnits(block, bytes, kPage, MADV_POPULATE_WRITE);
 }
 
 void ShareOneArena() {

@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-// Older headers lack it; kernels before 5.14 refuse it, and the pages then come one fault at
-// a time as before.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
+#include "platform/os/MemoryAdvice.h"
 
 namespace pb::residentblocks {
 
@@ -55,7 +51,7 @@ void* Take(std::size_t bytes) {
         ::madvise(block, size, MADV_HUGEPAGE);
 #endif
     }
-    ::madvise(block, size, MADV_POPULATE_WRITE);
+    memoryadvice::ExpectWrites(block, size);
     return block;
 }
 
