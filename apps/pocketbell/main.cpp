@@ -17,6 +17,7 @@
 int main(int argc, char** argv) {
     // The memory the font warm-up frees goes back to the window's own allocations.
     pb::memoryadvice::ShareOneArena();
+    pb::memoryadvice::ReuseFreedMemory();
     // Overlaps the platform plugin's start and the data file's load; the main window waits
     // for it before its first widget that measures text.
     pb::TFontWarmUp fonts;

@@ -21,8 +21,9 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // Below this a block gains too little to be worth the rounding of its ends.
 constexpr std::size_t kSmallestAdvised = std::size_t{8} << 20;
 constexpr std::uintptr_t kPage = 4096;
-// Below this the faults saved do not pay for the call.
-constexpr std::size_t kSmallestPopulated = std::size_t{64} << 10;
+// A page fault costs about ten times a page made present in the call: from a few pages on,
+// the call pays for itself.
+constexpr std::size_t kSmallestPopulated = std::size_t{16} << 10;
 
 // Gives the advice for the whole units (pages, huge pages) inside the block only: its ends
 // may share a unit with other data.
@@ -54,6 +55,13 @@ void ExpectWrites(void* block, std::size_t bytes) {
 void ShareOneArena() {
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
     ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void ReuseFreedMemory() {
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+    ::mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 
