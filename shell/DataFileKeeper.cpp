@@ -30,8 +30,8 @@ std::unique_ptr<TDataFileChange> TDataFileKeeper::Locked(const std::string& file
     return change;
 }
 
-void TDataFileKeeper::LoadInto(TDataFileChange& change) {
-    change.Load(storage_);
+void TDataFileKeeper::LoadInto(TDataFileChange& change, TDataFilePrefetch* prefetch) {
+    change.Load(storage_, prefetch);
     loadNote_.clear();
     if (change.Suspicion().Any())
         loadNote_ = change.FileName() + " looks damaged (" + change.Suspicion().Summary() +
@@ -40,7 +40,7 @@ void TDataFileKeeper::LoadInto(TDataFileChange& change) {
         loadNote_ = change.FileName() + " is read-only; it is not saved automatically.";
 }
 
-void TDataFileKeeper::LoadAtStart(const std::string& fileName) {
+void TDataFileKeeper::LoadAtStart(const std::string& fileName, TDataFilePrefetch* prefetch) {
     fileName_ = fileName;
     change_.reset();
     loadFailed_ = false;
@@ -53,7 +53,7 @@ void TDataFileKeeper::LoadAtStart(const std::string& fileName) {
     }
     try {
         auto change = Locked(fileName);
-        LoadInto(*change);
+        LoadInto(*change, prefetch);
         // Held only for the load and each save.
         change->Unlock();
         change_ = std::move(change);

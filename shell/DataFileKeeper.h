@@ -10,6 +10,7 @@ namespace pb {
 
 class IClock;
 class TDataFileChange;
+class TDataFilePrefetch;
 class TSchedulerStorage;
 
 class TDataFileKeeper {
@@ -25,8 +26,9 @@ public:
 
     // Makes `fileName` the data file and loads it when it exists (a missing file is no error:
     // the first save makes it). A failed load reaches the caller; the storage keeps its
-    // events, and the file is kept from saves until Save As or a successful Open.
-    void LoadAtStart(const std::string& fileName);
+    // events, and the file is kept from saves until Save As or a successful Open. The file
+    // read ahead by `prefetch`, when it is still the same, is not read again.
+    void LoadAtStart(const std::string& fileName, TDataFilePrefetch* prefetch = nullptr);
     // Loads another file. False when it does not exist (nothing changes). A failed load
     // reaches the caller and changes nothing: events, file name and protection stay.
     bool Open(const std::string& fileName);
@@ -51,7 +53,7 @@ private:
     static std::unique_ptr<TDataFileChange> NewChange(const std::string& fileName);
     std::unique_ptr<TDataFileChange> Locked(const std::string& fileName) const;
     void SaveWith(TDataFileChange& change);
-    void LoadInto(TDataFileChange& change);
+    void LoadInto(TDataFileChange& change, TDataFilePrefetch* prefetch = nullptr);
 
     TSchedulerStorage& storage_;
     const IClock& clock_;

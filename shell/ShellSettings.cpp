@@ -1,6 +1,7 @@
 #include "shell/ShellSettings.h"
 
 #include "common/IniFile.h"
+#include "shell/AppPath.h"
 
 namespace pb {
 
@@ -50,6 +51,11 @@ TShellSettings LoadShellSettings(const TIniFile& ini, const std::string& appPath
     s.MinimizeOnStart = ini.ReadBool("Options", "MinimizeOnStart", false);
     s.Tray = ini.ReadBool("Options", "Tray", true);
     return s;
+}
+
+std::string DataFileAtStart(const std::string& programDir) {
+    const std::string appPath = ChooseAppPath(programDir);
+    return LoadShellSettings(TIniFile(appPath + "Options.ini"), appPath).FileName;
 }
 
 void SaveShellSettings(TIniFile& ini, const TShellSettings& settings, const std::string& appPath,

@@ -9,7 +9,7 @@
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
 #include "platform/os/FileCalls.h"
-#include "platform/os/MemoryAdvice.h"
+#include "storage/DataFilePrefetch.h"
 #include "storage/SchedulerStorage.h"
 
 namespace pb {
@@ -49,25 +49,18 @@ bool TDataFileChange::Lock(int waitMilliseconds) {
     return lock_.Acquire(waitMilliseconds);
 }
 
-void TDataFileChange::Load(TSchedulerStorage& storage) {
-    std::vector<std::uint8_t> bytes;
-    fc::TFileInfo info;
-    TFileIdentity before, after;
-    ReadFileIdentity(fileName_, before);
-    {
-        TFileStream file(fileName_, fmOpenRead);
-        if (!fc::Stat(fileName_, info))
-            throw EFileError("Cannot open file \"" + fileName_ + "\". " + fc::ReasonText(errno));
-        // The length is the file's own size, not a count read from its content.
-        bytes.reserve(static_cast<std::size_t>(file.Size()));
-        memoryadvice::ExpectWrites(bytes.data(), bytes.capacity());
-        bytes.resize(static_cast<std::size_t>(file.Size()));
-        if (!bytes.empty())
-            file.ReadBuffer(bytes.data(), bytes.size());
-    }
-    ReadFileIdentity(fileName_, after);
-    TMemoryStream stream(std::move(bytes));
-    storage.LoadFromStream(stream);
+void TDataFileChange::Load(TSchedulerStorage& storage, TDataFilePrefetch* prefetch) {
+    std::unique_ptr<TDataFileRead> read = prefetch ? prefetch->Take(fileName_) : nullptr;
+    if (!read)
+        read = ReadDataFile(fileName_);
+    const TFileIdentity before = read->before, after = read->after;
+    const fc::TFileInfo info = read->info;
+    TMemoryStream stream(std::move(read->bytes));
+    if (read->records && storage.AdoptRecordStore(*read->records))
+        stream.SetPosition(read->recordsEnd);
+    else
+        storage.LoadFromStream(stream);
+    read.reset();
     // The reader leaves the stream just after the last row.
     suspicion_ = InspectRecords(storage.DataController(), stream.Size() - stream.Position());
     kept_.Keep(stream.TakeBytes(), KeepFolder());

@@ -25,6 +25,7 @@
 
 namespace pb {
 
+class TDataFilePrefetch;
 class TSchedulerStorage;
 
 class TDataFileChange {
@@ -40,8 +41,9 @@ public:
 
     // Reads the file (a regular file only) and loads the storage from its bytes. The
     // engine's errors reach the caller ("Cannot open file ...", "Invalid stream format",
-    // "Stream read error"); the storage keeps its events then.
-    void Load(TSchedulerStorage& storage);
+    // "Stream read error"); the storage keeps its events then. A prefetch of the same file
+    // that is still current is taken instead of reading the file again.
+    void Load(TSchedulerStorage& storage, TDataFilePrefetch* prefetch = nullptr);
     // For a file that does not exist yet: nothing to back up.
     void StartNew();
 

@@ -15,6 +15,7 @@
 //   OnEventDeleted   an event is about to be deleted (vetoed: kept)
 // Loading a data file raises none of them.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,6 +122,16 @@ public:
     // Replaces every event with the stream's content; on failure the previous events are
     // restored and the error reaches the caller. Raises no notifications.
     void LoadFromStream(TStream& stream);
+    // A load in two halves, for a file read ahead on another thread. The first needs no
+    // storage: a record store with columns of the given types, filled from the stream (the
+    // reader's errors reach the caller). The second replaces every event with such records,
+    // as LoadFromStream does; false, changing nothing, when their columns are not this
+    // storage's.
+    static std::unique_ptr<TSchedulerStorageDataController> ReadRecordStore(
+        TStream& stream, const std::vector<const TValueType*>& columns);
+    bool AdoptRecordStore(TSchedulerStorageDataController& loaded);
+    // The column types of a storage without custom fields, in order.
+    static std::vector<const TValueType*> StandardColumnTypes();
     // Saves atomically: a temporary file beside the target, flushed, then renamed over it
     // (SaveFileAtomically: its errors, and its warning when the save is not confirmed).
     TSaveResult SaveToFile(const std::string& fileName);
@@ -178,6 +189,9 @@ public:
     void SetValue(int recordIndex, int field, const TValue& value);
 
 private:
+    // Puts the loaded rows in place of the current ones, unless `error` says the read failed;
+    // tells the listeners either way. The read's error reaches the caller.
+    void ReplaceRecords(TSchedulerStorageDataController& loaded, std::exception_ptr error);
     friend class TSchedulerEvent;
     friend class TSchedulerStorageField;
 

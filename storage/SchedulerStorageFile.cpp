@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
+#include "storage/EventFields.h"
 #include "storage/RecordStoreFile.h"
 #include "storage/SchedulerStorage.h"
 
@@ -67,7 +68,37 @@ void TSchedulerStorage::LoadFromStream(TStream& stream) {
     } catch (...) {
         error = std::current_exception();
     }
+    ReplaceRecords(loaded, error);
+}
 
+std::unique_ptr<TSchedulerStorageDataController> TSchedulerStorage::ReadRecordStore(
+    TStream& stream, const std::vector<const TValueType*>& columns) {
+    auto loaded = std::make_unique<TSchedulerStorageDataController>();
+    for (const TValueType* type : columns)
+        loaded->AddColumn(*type);
+    ReadStore(*loaded, stream);
+    return loaded;
+}
+
+bool TSchedulerStorage::AdoptRecordStore(TSchedulerStorageDataController& loaded) {
+    if (loaded.ColumnCount() != dataController_.ColumnCount())
+        return false;
+    for (int c = 0; c < loaded.ColumnCount(); ++c)
+        if (&loaded.ColumnValueType(c) != &dataController_.ColumnValueType(c))
+            return false;
+    ReplaceRecords(loaded, nullptr);
+    return true;
+}
+
+std::vector<const TValueType*> TSchedulerStorage::StandardColumnTypes() {
+    std::vector<const TValueType*> types;
+    for (int field = 0; field < kInternalFieldCount; ++field)
+        types.push_back(&EventFieldValueType(field));
+    return types;
+}
+
+void TSchedulerStorage::ReplaceRecords(TSchedulerStorageDataController& loaded,
+                                       std::exception_ptr error) {
     TChangeWatch watch(dataController_);
     // Listeners hear of every load, also of one that changed no row (a failed one, or an
     // empty file over an empty storage).

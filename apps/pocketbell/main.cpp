@@ -1,6 +1,9 @@
 // Pocketbell, the reminder program.
 #include <QApplication>
 #include <QLocale>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "common/ScopeExit.h"
 #include "platform/FirstPaintProbe.h"
@@ -11,8 +14,22 @@
 #include "platform/QtTimerService.h"
 #include "platform/os/MemoryAdvice.h"
 #include "shell/InstanceLock.h"
+#include "shell/ShellSettings.h"
 #include "shell/qt/MainForm.h"
 #include "shell/qt/ProgramEntry.h"
+#include "storage/DataFilePrefetch.h"
+#include "storage/SchedulerStorage.h"
+
+namespace {
+
+// The folder of the running program file, as Qt tells it once it runs; empty when unknown.
+std::string ProgramDir() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The memory the font warm-up frees goes back to the window's own allocations.
@@ -21,6 +38,9 @@ int main(int argc, char** argv) {
     // Overlaps the platform plugin's start and the data file's load; the main window waits
     // for it before its first widget that measures text.
     pb::TFontWarmUp fonts;
+    // The data file is read and parsed while Qt starts; the main window takes the result.
+    pb::TDataFilePrefetch data(pb::DataFileAtStart(ProgramDir()),
+                               pb::TSchedulerStorage::StandardColumnTypes());
     QApplication app(argc, argv);
     // Whatever way main ends, the thread is out of Qt before the application object goes.
     const pb::TScopeExit fontsDone([] { pb::TFontWarmUp::Wait(); });
@@ -35,6 +55,7 @@ int main(int argc, char** argv) {
     start.programDir = QCoreApplication::applicationDirPath().toStdString();
     start.messages = &messages;
     start.context = pb::TEngineContext{&clock, &timers, &format};
+    start.prefetch = &data;
     start.run = [&](pb::TfmMain& form) {
         pb::TFirstPaintProbe::WatchIfAsked(form);
         form.show();

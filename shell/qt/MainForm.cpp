@@ -50,7 +50,7 @@
 namespace pb {
 
 TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
-                 const TEngineContext& context, QWidget* parent)
+                 const TEngineContext& context, TDataFilePrefetch* prefetch, QWidget* parent)
     : QMainWindow(parent), AppPath(appPath), messages_(messages), context_(context) {
     setObjectName("fmMain");
     QFont font("Tahoma");
@@ -92,7 +92,7 @@ TfmMain::TfmMain(const std::string& appPath, IMessageService& messages,
     FSettings = std::make_unique<TIniFile>(AppPath + "Options.ini");
     const TShellSettings settings = LoadShellSettings(*FSettings, AppPath);
     FFileName = settings.FileName;
-    const std::string loadError = LoadDataFile();
+    const std::string loadError = LoadDataFile(prefetch);
     TFontWarmUp::Wait();
     lblFileState = new QLabel(this);
     lblFileState->setObjectName("lblFileState");

@@ -22,6 +22,7 @@ namespace pb {
 class IMessageService;
 class TAutoSaveTrigger;
 class TDataFileKeeper;
+class TDataFilePrefetch;
 class TFileDialogs;
 class THelpContents;
 class TIniFile;
@@ -42,9 +43,10 @@ class TfmMain : public QMainWindow {
 public:
     // appPath: the program's folder with its trailing separator. The message service shows
     // the window's boxes; context gives clock, timers and format settings. All outlive the
-    // window.
+    // window. The data file, when `prefetch` has read it ahead and it is still the same, is
+    // not read again.
     TfmMain(const std::string& appPath, IMessageService& messages, const TEngineContext& context,
-            QWidget* parent = nullptr);
+            TDataFilePrefetch* prefetch = nullptr, QWidget* parent = nullptr);
     ~TfmMain() override;
 
     // View state: 0 day view, 1 year view; other values are only stored.
@@ -121,7 +123,7 @@ private:
     void CreateMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut);
     // Loads FFileName into the storage; returns the error, empty when none.
-    std::string LoadDataFile();
+    std::string LoadDataFile(TDataFilePrefetch* prefetch);
     void ShowFileState();
     void ReportError(const std::exception& error);
     void ssDataEventInserted();

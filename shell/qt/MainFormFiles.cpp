@@ -40,10 +40,10 @@ void TfmMain::SaveSettings() {
     SaveShellSettings(*FSettings, s, AppPath, ReadWindowPlacement(*this).Encode());
 }
 
-std::string TfmMain::LoadDataFile() {
+std::string TfmMain::LoadDataFile(TDataFilePrefetch* prefetch) {
     FHistory->Clear();
     try {
-        FData->LoadAtStart(FFileName);
+        FData->LoadAtStart(FFileName, prefetch);
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -21,7 +21,7 @@ int RunPocketbell(const TProgramStart& start) {
     const std::string appPath = ChooseAppPath(start.programDir);
     int result = 0;
     {
-        TfmMain form(appPath, *start.messages, start.context);
+        TfmMain form(appPath, *start.messages, start.context, start.prefetch);
         result = start.run ? start.run(form) : 0;
     }
     lock.Release();

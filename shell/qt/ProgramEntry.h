@@ -9,6 +9,7 @@
 namespace pb {
 
 class IMessageService;
+class TDataFilePrefetch;
 class TfmMain;
 
 struct TProgramStart {
@@ -18,6 +19,8 @@ struct TProgramStart {
     std::string programDir;
     IMessageService* messages = nullptr;
     TEngineContext context;
+    // The data file read ahead while the program started; may be null.
+    TDataFilePrefetch* prefetch = nullptr;
     // Runs the message loop until the main window closes; tests put their own steps here.
     std::function<int(TfmMain&)> run;
 };
