@@ -51,24 +51,37 @@ bool TDataFileChange::Lock(int waitMilliseconds) {
 
 void TDataFileChange::Load(TSchedulerStorage& storage, TDataFilePrefetch* prefetch) {
     std::unique_ptr<TDataFileRead> read = prefetch ? prefetch->Take(fileName_) : nullptr;
+    if (read && !storage.FitsRecordStore(*read->records))
+        read->records.reset();
     if (!read)
         read = ReadDataFile(fileName_);
-    const TFileIdentity before = read->before, after = read->after;
-    const fc::TFileInfo info = read->info;
+    const std::unique_ptr<TSchedulerStorageDataController> records = std::move(read->records);
     TMemoryStream stream(std::move(read->bytes));
-    if (read->records && storage.AdoptRecordStore(*read->records))
+    if (records)
         stream.SetPosition(read->recordsEnd);
     else
         storage.LoadFromStream(stream);
-    read.reset();
     // The reader leaves the stream just after the last row.
-    suspicion_ = InspectRecords(storage.DataController(), stream.Size() - stream.Position());
+    suspicion_ = InspectRecords(records ? *records : storage.DataController(),
+                                stream.Size() - stream.Position());
     kept_.Keep(stream.TakeBytes(), KeepFolder());
-    ownership_ = {info.mode, info.uid, info.gid};
-    identity_ = before == after && after.Size == static_cast<std::int64_t>(kept_.Size())
-                    ? after
+    if (records) {
+        // Records read ahead go in place after the bytes went to the disk, so that the
+        // events made for them take the room the bytes held. Should that fail, this change
+        // keeps no bytes: it holds no file that was loaded.
+        try {
+            storage.AdoptRecordStore(*records);
+        } catch (...) {
+            kept_.Clear();
+            throw;
+        }
+    }
+    ownership_ = {read->info.mode, read->info.uid, read->info.gid};
+    identity_ = read->before == read->after &&
+                        read->after.Size == static_cast<std::int64_t>(kept_.Size())
+                    ? read->after
                     : TFileIdentity{};
-    readOnly_ = IsReadOnlyForUser(fileName_, info);
+    readOnly_ = IsReadOnlyForUser(fileName_, read->info);
     origin_ = TOrigin::Loaded;
 }
 

@@ -125,11 +125,12 @@ public:
     // A load in two halves, for a file read ahead on another thread. The first needs no
     // storage: a record store with columns of the given types, filled from the stream (the
     // reader's errors reach the caller). The second replaces every event with such records,
-    // as LoadFromStream does; false, changing nothing, when their columns are not this
-    // storage's.
+    // as LoadFromStream does, when their columns are this storage's (FitsRecordStore; else
+    // std::logic_error, changing nothing).
     static std::unique_ptr<TSchedulerStorageDataController> ReadRecordStore(
         TStream& stream, const std::vector<const TValueType*>& columns);
-    bool AdoptRecordStore(TSchedulerStorageDataController& loaded);
+    bool FitsRecordStore(const TSchedulerStorageDataController& loaded) const;
+    void AdoptRecordStore(TSchedulerStorageDataController& loaded);
     // The column types of a storage without custom fields, in order.
     static std::vector<const TValueType*> StandardColumnTypes();
     // Saves atomically: a temporary file beside the target, flushed, then renamed over it

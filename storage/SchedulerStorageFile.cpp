@@ -1,6 +1,7 @@
 // The storage's data file operations: saving, loading (all or nothing), copying.
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 #include "common/AtomicFile.h"
 #include "common/Errors.h"
@@ -80,14 +81,19 @@ std::unique_ptr<TSchedulerStorageDataController> TSchedulerStorage::ReadRecordSt
     return loaded;
 }
 
-bool TSchedulerStorage::AdoptRecordStore(TSchedulerStorageDataController& loaded) {
+bool TSchedulerStorage::FitsRecordStore(const TSchedulerStorageDataController& loaded) const {
     if (loaded.ColumnCount() != dataController_.ColumnCount())
         return false;
     for (int c = 0; c < loaded.ColumnCount(); ++c)
         if (&loaded.ColumnValueType(c) != &dataController_.ColumnValueType(c))
             return false;
-    ReplaceRecords(loaded, nullptr);
     return true;
+}
+
+void TSchedulerStorage::AdoptRecordStore(TSchedulerStorageDataController& loaded) {
+    if (!FitsRecordStore(loaded))
+        throw std::logic_error("the records read ahead have other columns than the storage");
+    ReplaceRecords(loaded, nullptr);
 }
 
 std::vector<const TValueType*> TSchedulerStorage::StandardColumnTypes() {
