@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/ScopeExit.h"
+#include "platform/ExtensionIconStyle.h"
 #include "platform/FirstPaintProbe.h"
 #include "platform/FontWarmUp.h"
 #include "platform/LocaleFormatSettings.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     // Whatever way main ends, the thread is out of Qt before the application object goes.
     const pb::TScopeExit fontsDone([] { pb::TFontWarmUp::Wait(); });
     fonts.ApplicationStarted();
+    QApplication::setStyle(new pb::TExtensionIconStyle);
     pb::TQtClock clock;
     pb::TQtTimerService timers;
     const pb::TFormatSettings format = pb::FormatSettingsOf(QLocale::system());

@@ -1,0 +1,14 @@
+#include "platform/ExtensionIconStyle.h"
+
+#include <QIcon>
+
+namespace pb {
+
+QIcon TExtensionIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                        const QWidget* widget) const {
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+        return QIcon(baseStyle()->standardPixmap(icon, option, widget));
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+}  // namespace pb
