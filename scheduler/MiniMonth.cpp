@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QStaticText>
+#include <array>
 
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
@@ -15,6 +17,36 @@ const QColor kTitleColor(0xD9, 0xE1, 0xEE);
 const QColor kSelected(0x9C, 0xC2, 0xF2);
 const QColor kToday(0xD0, 0x3C, 0x12);
 const QColor kGrey(0x9A, 0xA0, 0xA8);
+
+// The day numbers 1 to 31 laid out once for a font: the navigator and the year view draw
+// hundreds of them on every paint, and laying each out afresh is most of that paint.
+class TDayNumbers {
+public:
+    const QStaticText& For(const QFont& font, int day) {
+        if (font != font_) {
+            font_ = font;
+            for (int d = 1; d <= 31; ++d) {
+                QStaticText& text = texts_[static_cast<std::size_t>(d)];
+                text.setText(QString::number(d));
+                text.setTextFormat(Qt::PlainText);
+                text.prepare(QTransform(), font);
+            }
+        }
+        return texts_[static_cast<std::size_t>(day)];
+    }
+
+private:
+    QFont font_;
+    std::array<QStaticText, 32> texts_;
+};
+
+// The text centred in the cell, as drawText with Qt::AlignCenter places it.
+void DrawCentred(QPainter& p, const QRect& cell, const QStaticText& text) {
+    const QSizeF size = text.size();
+    p.drawStaticText(QPointF(cell.x() + (cell.width() - size.width()) / 2,
+                             cell.y() + (cell.height() - size.height()) / 2),
+                     text);
+}
 
 }  // namespace
 
@@ -104,6 +136,8 @@ void TMiniMonth::Paint(QPainter& p, const QRect& rect, const TLook& look,
     QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
+    // One set for each weight: the painter draws with one and then the other.
+    static TDayNumbers normalNumbers, boldNumbers;
     const int first = FirstDay(), last = LastDay();
     for (int index = 0; index < 42; ++index) {
         const int day = FirstCellDay() + index;
@@ -116,9 +150,10 @@ void TMiniMonth::Paint(QPainter& p, const QRect& rect, const TLook& look,
             p.fillRect(r, kSelected);
         int y = 0, m = 0, d = 0;
         DecodeDate(day, y, m, d);
-        p.setFont(look.bold && look.bold(day) ? bold : normal);
+        const bool isBold = look.bold && look.bold(day);
+        p.setFont(isBold ? bold : normal);
         p.setPen(inMonth ? palette.color(QPalette::WindowText) : kGrey);
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, QString::number(d));
+        DrawCentred(p, r, isBold ? boldNumbers.For(bold, d) : normalNumbers.For(normal, d));
         if (day == look.today && inMonth) {
             p.setPen(QPen(kToday, 1));
             p.setBrush(Qt::NoBrush);
