@@ -37,6 +37,7 @@ TShellSettings LoadShellSettings(const TIniFile& ini, const std::string& appPath
 // The data file that the program started from `programDir` loads: the one its Options.ini
 // names, else the default one in its folder.
 std::string DataFileAtStart(const std::string& programDir);
+
 // Writes every setting in the file's order of sections. `placement` is the encoded record.
 // Throws the INI module's EFileError ("Unable to write to ...") when the file cannot be
 // written; the values written before the failure stay.

@@ -36,10 +36,11 @@ int main(int argc, char** argv) {
     // The memory the font warm-up frees goes back to the window's own allocations.
     pb::memoryadvice::ShareOneArena();
     pb::memoryadvice::ReuseFreedMemory();
-    // Overlaps the platform plugin's start and the data file's load; the main window waits
-    // for it before its first widget that measures text.
+    // Overlaps the platform plugin's start; the main window waits for it before its first
+    // widget that measures text.
     pb::TFontWarmUp fonts;
-    // The data file is read and parsed while Qt starts; the main window takes the result.
+    // The data file is read and parsed while Qt starts; the main window takes the result
+    // when the file is still the one read.
     pb::TDataFilePrefetch data(pb::DataFileAtStart(ProgramDir()),
                                pb::TSchedulerStorage::StandardColumnTypes());
     QApplication app(argc, argv);

@@ -122,7 +122,8 @@ private:
     void CreateActions();
     void CreateMenus();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut);
-    // Loads FFileName into the storage; returns the error, empty when none.
+    // Loads FFileName into the storage (from the prefetch's read when it is still the file);
+    // returns the error, empty when none.
     std::string LoadDataFile(TDataFilePrefetch* prefetch);
     void ShowFileState();
     void ReportError(const std::exception& error);
