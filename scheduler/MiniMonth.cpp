@@ -3,8 +3,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
-#include <QStaticText>
-#include <array>
 
 #include "common/DateTime.h"
 #include "common/FormatSettings.h"
@@ -18,28 +16,6 @@ const QColor kSelected(0x9C, 0xC2, 0xF2);
 const QColor kToday(0xD0, 0x3C, 0x12);
 const QColor kGrey(0x9A, 0xA0, 0xA8);
 
-// The day numbers 1 to 31 laid out once for a font: the navigator and the year view draw
-// hundreds of them on every paint, and laying each out afresh is most of that paint.
-class TDayNumbers {
-public:
-    const QStaticText& For(const QFont& font, int day) {
-        if (font != font_) {
-            font_ = font;
-            for (int d = 1; d <= 31; ++d) {
-                QStaticText& text = texts_[static_cast<std::size_t>(d)];
-                text.setText(QString::number(d));
-                text.setTextFormat(Qt::PlainText);
-                text.prepare(QTransform(), font);
-            }
-        }
-        return texts_[static_cast<std::size_t>(day)];
-    }
-
-private:
-    QFont font_;
-    std::array<QStaticText, 32> texts_;
-};
-
 // The text centred in the cell, as drawText with Qt::AlignCenter places it.
 void DrawCentred(QPainter& p, const QRect& cell, const QStaticText& text) {
     const QSizeF size = text.size();
@@ -49,6 +25,26 @@ void DrawCentred(QPainter& p, const QRect& cell, const QStaticText& text) {
 }
 
 }  // namespace
+
+const QStaticText& TDayNumberTexts::Get(const QFont& font, int day) {
+    TSet* set = nullptr;
+    for (TSet& candidate : sets_)
+        if (candidate.made && candidate.font == font)
+            set = &candidate;
+    if (!set) {
+        set = &sets_[next_];
+        next_ = (next_ + 1) % sets_.size();
+        set->font = font;
+        set->made = true;
+        for (int d = 1; d <= 31; ++d) {
+            QStaticText& text = set->texts[static_cast<std::size_t>(d)];
+            text.setText(QString::number(d));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+        }
+    }
+    return set->texts[static_cast<std::size_t>(day)];
+}
 
 QSize TMiniMonth::CellSize(const QFontMetrics& fm) {
     return QSize(fm.horizontalAdvance("00") + 8, fm.height() + 2);
@@ -136,8 +132,9 @@ void TMiniMonth::Paint(QPainter& p, const QRect& rect, const TLook& look,
     QFont normal = p.font();
     QFont bold = normal;
     bold.setBold(true);
-    // One set for each weight: the painter draws with one and then the other.
-    static TDayNumbers normalNumbers, boldNumbers;
+    // Without texts of the view's own, laid out for this paint only.
+    TDayNumberTexts ownNumbers;
+    TDayNumberTexts& numbers = look.numbers ? *look.numbers : ownNumbers;
     const int first = FirstDay(), last = LastDay();
     for (int index = 0; index < 42; ++index) {
         const int day = FirstCellDay() + index;
@@ -153,7 +150,7 @@ void TMiniMonth::Paint(QPainter& p, const QRect& rect, const TLook& look,
         const bool isBold = look.bold && look.bold(day);
         p.setFont(isBold ? bold : normal);
         p.setPen(inMonth ? palette.color(QPalette::WindowText) : kGrey);
-        DrawCentred(p, r, isBold ? boldNumbers.For(bold, d) : normalNumbers.For(normal, d));
+        DrawCentred(p, r, numbers.Get(isBold ? bold : normal, d));
         if (day == look.today && inMonth) {
             p.setPen(QPen(kToday, 1));
             p.setBrush(Qt::NoBrush);

@@ -136,6 +136,7 @@ void TSchedulerDateNavigator::paintEvent(QPaintEvent*) {
         return dragging_ ? day >= dragFrom && day <= dragTo : selected.Exists(day);
     };
     look.adjacentDays = false;
+    look.numbers = &dayNumbers_;
     for (int i = 0; i < kMonthRows; ++i) {
         int y = 0, m = 0;
         MonthOf(i, y, m);

@@ -5,6 +5,7 @@
 // the arrows in the first and last titles move the months.
 #include <QWidget>
 
+#include "scheduler/MiniMonth.h"
 #include "viewcache/SchedulerDateList.h"
 
 namespace pb {
@@ -54,6 +55,7 @@ private:
     int year_ = 2000;
     int month_ = 1;
     TSchedulerDateList boldDays_;
+    TDayNumberTexts dayNumbers_;
     bool filled_ = false;
     bool dragging_ = false;
     int anchor_ = 0;

@@ -104,6 +104,7 @@ void TSchedulerYearView::paintEvent(QPaintEvent*) {
     const int selDay = DayNumber(Owner().SelStart());
     look.selected = [&](int day) { return day == selDay; };
     look.adjacentDays = false;
+    look.numbers = &dayNumbers_;
     for (int m = 1; m <= 12; ++m) {
         const TMiniMonth month(Year(), m, Owner().Format());
         month.Paint(p, MonthRect(m), look,

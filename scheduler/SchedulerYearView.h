@@ -2,6 +2,7 @@
 // TSchedulerYearView: the twelve months of the selected day's year, days with events in
 // bold. A click selects a day, a double click (or Enter) opens it in the day view; the arrow
 // keys move the selected day, the arrows beside the year move a year.
+#include "scheduler/MiniMonth.h"
 #include "scheduler/SchedulerView.h"
 #include "viewcache/SchedulerDateList.h"
 
@@ -32,6 +33,7 @@ private:
     void MoveDay(int step);
 
     TSchedulerDateList boldDays_;
+    TDayNumberTexts dayNumbers_;
 };
 
 }  // namespace pb
