@@ -1,12 +1,10 @@
 #include "storage/DataFileChange.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
 #include "common/Errors.h"
-#include "common/FileStream.h"
 #include "common/MemoryStream.h"
 #include "platform/os/FileCalls.h"
 #include "storage/DataFilePrefetch.h"

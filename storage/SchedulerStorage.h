@@ -190,9 +190,10 @@ public:
     void SetValue(int recordIndex, int field, const TValue& value);
 
 private:
-    // Puts the loaded rows in place of the current ones, unless `error` says the read failed;
-    // tells the listeners either way. The read's error reaches the caller.
-    void ReplaceRecords(TSchedulerStorageDataController& loaded, std::exception_ptr error);
+    // Puts the loaded rows in place of the current ones, unless `error` says the read failed
+    // (`loaded` may then be null); tells the listeners either way. The read's error reaches
+    // the caller.
+    void ReplaceRecords(TSchedulerStorageDataController* loaded, std::exception_ptr error);
     friend class TSchedulerEvent;
     friend class TSchedulerStorageField;
 

@@ -60,16 +60,17 @@ void TSchedulerStorage::SaveToStream(TStream& stream) {
 void TSchedulerStorage::LoadFromStream(TStream& stream) {
     // The rows are read into a store of their own and swapped in only when the whole read
     // succeeded: a failed load never touches the current rows, their IDs or the ID counter.
-    TSchedulerStorageDataController loaded;
+    std::vector<const TValueType*> columns;
     for (int c = 0; c < dataController_.ColumnCount(); ++c)
-        loaded.AddColumn(dataController_.ColumnValueType(c));
+        columns.push_back(&dataController_.ColumnValueType(c));
+    std::unique_ptr<TSchedulerStorageDataController> loaded;
     std::exception_ptr error;
     try {
-        ReadStore(loaded, stream);
+        loaded = ReadRecordStore(stream, columns);
     } catch (...) {
         error = std::current_exception();
     }
-    ReplaceRecords(loaded, error);
+    ReplaceRecords(loaded.get(), error);
 }
 
 std::unique_ptr<TSchedulerStorageDataController> TSchedulerStorage::ReadRecordStore(
@@ -93,7 +94,7 @@ bool TSchedulerStorage::FitsRecordStore(const TSchedulerStorageDataController& l
 void TSchedulerStorage::AdoptRecordStore(TSchedulerStorageDataController& loaded) {
     if (!FitsRecordStore(loaded))
         throw std::logic_error("the records read ahead have other columns than the storage");
-    ReplaceRecords(loaded, nullptr);
+    ReplaceRecords(&loaded, nullptr);
 }
 
 std::vector<const TValueType*> TSchedulerStorage::StandardColumnTypes() {
@@ -103,7 +104,7 @@ std::vector<const TValueType*> TSchedulerStorage::StandardColumnTypes() {
     return types;
 }
 
-void TSchedulerStorage::ReplaceRecords(TSchedulerStorageDataController& loaded,
+void TSchedulerStorage::ReplaceRecords(TSchedulerStorageDataController* loaded,
                                        std::exception_ptr error) {
     TChangeWatch watch(dataController_);
     // Listeners hear of every load, also of one that changed no row (a failed one, or an
@@ -117,7 +118,7 @@ void TSchedulerStorage::ReplaceRecords(TSchedulerStorageDataController& loaded,
     if (!error) {
         try {
             Clear();
-            dataController_.SwapRecords(loaded);
+            dataController_.SwapRecords(*loaded);
         } catch (...) {
             error = std::current_exception();
         }

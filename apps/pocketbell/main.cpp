@@ -23,7 +23,7 @@
 
 namespace {
 
-// The folder of the running program file, as Qt tells it once it runs; empty when unknown.
+// The folder of the running program file, known before Qt runs; empty when unknown.
 std::string ProgramDir() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     pb::TFontWarmUp fonts;
     // The data file is read and parsed while Qt starts; the main window takes the result
     // when the file is still the one read.
-    pb::TDataFilePrefetch data(pb::DataFileAtStart(ProgramDir()),
+    const std::string programDir = ProgramDir();
+    pb::TDataFilePrefetch data(pb::DataFileAtStart(programDir),
                                pb::TSchedulerStorage::StandardColumnTypes());
     QApplication app(argc, argv);
     // Whatever way main ends, the thread is out of Qt before the application object goes.
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
 
     pb::TProgramStart start;
     start.lockPath = pb::TInstanceLock::DefaultPath("Pocketbell");
-    start.programDir = QCoreApplication::applicationDirPath().toStdString();
+    // The folder the data file was read ahead from, so that the window asks for the same file.
+    start.programDir = !programDir.empty() ? programDir
+                                           : QCoreApplication::applicationDirPath().toStdString();
     start.messages = &messages;
     start.context = pb::TEngineContext{&clock, &timers, &format};
     start.prefetch = &data;
