@@ -25,6 +25,7 @@
 #include "series/SchedulerEventRecurrenceInfo.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/TempFolder.h"
 #include "support/VirtualTime.h"
 
 namespace pb::test {
@@ -49,15 +50,10 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
 // looks at is private to the test.
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pbcli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
     // PB_CLI_TEST_KEEP=1 keeps the folders, to rerun a failing command by hand.
     void TearDown() override {
-        if (!std::getenv("PB_CLI_TEST_KEEP"))
-            std::filesystem::remove_all(dir);
+        if (std::getenv("PB_CLI_TEST_KEEP"))
+            folder.Keep();
     }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
@@ -117,7 +113,8 @@ protected:
         return result;
     }
 
-    std::string dir;
+    TTempFolder folder{"pbcli"};
+    std::string dir = folder.Path().string();
     // When set, the program may write no file larger than this (a disk that fills up).
     long fileSizeLimit = 0;
 };

@@ -45,10 +45,8 @@ protected:
 // the same engine in forked processes; here whole programs, whose start costs more.)
 TEST_F(FileSafetyCliTest, ConcurrentWritersLoseNoChange) {
     // Syncs on a memory file system cost nothing: the test measures exclusion, not the disk.
-    std::string where = dir;
-    char shm[] = "/dev/shm/pbcli-XXXXXX";
-    if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm))
-        where = shm;
+    const std::unique_ptr<TTempFolder> memory = TTempFolder::InMemory("pbcli");
+    const std::string where = memory ? memory->Path().string() : dir;
     const std::string data = where + "/cal.dat";
     std::filesystem::copy_file(file, data);
     std::filesystem::create_symlink(data, where + "/link.dat");
@@ -99,8 +97,6 @@ TEST_F(FileSafetyCliTest, ConcurrentWritersLoseNoChange) {
     EXPECT_EQ(cal.storage.EventCount(), 3 + 4 * kAdds);
     EXPECT_EQ(captions.size(), 3u + 4 * kAdds);
     EXPECT_EQ(ids.size(), 3u + 4 * kAdds);
-    if (where != dir)
-        std::filesystem::remove_all(where);
 }
 
 TEST_F(FileSafetyCliTest, AWriterWaitsBoundedlyForTheFilesLockEvenWithForce) {

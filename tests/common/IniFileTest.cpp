@@ -2,30 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/Errors.h"
+#include "support/TempFolder.h"
 
 namespace pb {
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pb-ini-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "Options.ini").string();
-    }
-    void TearDown() override {
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-        std::filesystem::remove_all(dir_);
-    }
     void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string Get() const {
         std::ifstream in(path_, std::ios::binary);
@@ -34,8 +23,9 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path dir_;
-    std::string path_;
+    TTempFolder folder_{"pb-ini"};
+    std::filesystem::path dir_ = folder_.Path();
+    std::string path_ = (dir_ / "Options.ini").string();
 };
 
 TEST_F(IniFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {

@@ -14,6 +14,7 @@
 
 #include "common/Errors.h"
 #include "platform/os/FileCalls.h"
+#include "support/TempFolder.h"
 
 namespace pb {
 namespace {
@@ -25,9 +26,6 @@ using Bytes = std::vector<std::uint8_t>;
 class KeptBytesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pb-kept-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         fc::ClearFaults();
         // Scratch files need a file system that makes unnamed files.
         const int fd = fc::CreateScratch(dir.string());
@@ -36,10 +34,7 @@ protected:
         fc::Discard(fd);
         fc::ClearFaults();
     }
-    void TearDown() override {
-        fc::ClearFaults();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fc::ClearFaults(); }
 
     // The handles of this process on unnamed files made in `dir`.
     std::vector<int> ScratchHandles() const {
@@ -62,7 +57,8 @@ protected:
         return bytes;
     }
 
-    fs::path dir;
+    TTempFolder folder{"pb-kept"};
+    fs::path dir = folder.Path();
 };
 
 TEST_F(KeptBytesTest, WhatIsReadBackIsWhatWasKeptWhereverItIsHeld) {

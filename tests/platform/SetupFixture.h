@@ -2,7 +2,6 @@
 // An installation into a temporary home: HOME, the XDG folders and the registry point into
 // one temporary folder, which also holds a small distribution folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "setup/InstallationIniConfig.h"
 #include "setup/Installer.h"
 #include "setup/Uninstaller.h"
+#include "support/TempFolder.h"
 
 namespace pb {
 
@@ -28,12 +28,6 @@ public:
 class SetupFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("pb-setup-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        home_ = root_ / "home";
-        dist_ = root_ / "dist";
         std::filesystem::create_directories(home_);
         SetVariable("HOME", home_.string());
         SetVariable("XDG_DATA_HOME", (home_ / ".local/share").string());
@@ -50,7 +44,6 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::filesystem::remove_all(root_);
     }
 
     void SetVariable(const std::string& name, const std::string& value) {
@@ -136,7 +129,8 @@ protected:
         return paths;
     }
 
-    std::filesystem::path root_, home_, dist_;
+    TTempFolder folder_{"pb-setup"};
+    std::filesystem::path root_ = folder_.Path(), home_ = root_ / "home", dist_ = root_ / "dist";
     TLinuxSetupFiles files_;
     TLinuxSetupShell shell_;
     TRecordedMessages messages_;

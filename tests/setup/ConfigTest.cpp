@@ -1,29 +1,22 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "setup/ConfigCheck.h"
 #include "setup/InstallationIniConfig.h"
+#include "support/TempFolder.h"
 
 namespace pb {
 namespace {
 
 class SetupDatTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pb-setupdat-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "Setup.dat").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
 
-    std::filesystem::path dir_;
-    std::string path_;
+    TTempFolder folder_{"pb-setupdat"};
+    std::filesystem::path dir_ = folder_.Path();
+    std::string path_ = (dir_ / "Setup.dat").string();
 };
 
 TEST_F(SetupDatTest, ValuesComeFromApplicationInfoAndAreReadAnewEachTime) {

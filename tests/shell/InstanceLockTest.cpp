@@ -9,22 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/TempFolder.h"
+
 namespace pb {
 namespace {
 
 class InstanceLockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pb-lock-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "Pocketbell.lock").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
-    std::string path_;
+    TTempFolder folder_{"pb-lock"};
+    std::filesystem::path dir_ = folder_.Path();
+    std::string path_ = (dir_ / "Pocketbell.lock").string();
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstReleases) {

@@ -1,7 +1,6 @@
 // The settings file's values and defaults, the stored data file name, the placement record
 // and the error report's text.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,20 +9,16 @@
 #include "shell/ErrorReport.h"
 #include "shell/ShellSettings.h"
 #include "shell/WindowPlacement.h"
+#include "support/TempFolder.h"
 
 namespace pb {
 namespace {
 
 class ShellSettingsTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pb-shellsettings-" + std::to_string(getpid()));
-    std::string ini;
-    void SetUp() override {
-        std::filesystem::create_directories(dir);
-        ini = (dir / "Options.ini").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TTempFolder folder{"pb-shellsettings"};
+    std::filesystem::path dir = folder.Path();
+    std::string ini = (dir / "Options.ini").string();
     void Put(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
 };
 

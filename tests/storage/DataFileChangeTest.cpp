@@ -20,6 +20,7 @@
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
 #include "platform/os/FileCalls.h"
+#include "support/TempFolder.h"
 #include "tests/storage/StorageFixture.h"
 
 namespace pb {
@@ -63,18 +64,8 @@ constexpr std::size_t kRowCountAt = 414;
 
 class DataFileChangeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pb-change-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        file = dir / "cal.dat";
-        backup = dir / "cal.~dat";
-        fc::ClearFaults();
-    }
-    void TearDown() override {
-        fc::ClearFaults();
-        fs::remove_all(dir);
-    }
+    void SetUp() override { fc::ClearFaults(); }
+    void TearDown() override { fc::ClearFaults(); }
 
     // Three events of equal row length, as the program writes them.
     Bytes GoodFile(int events = 3) {
@@ -96,7 +87,8 @@ protected:
         return names;
     }
 
-    fs::path dir, file, backup;
+    TTempFolder folder{"pb-change"};
+    fs::path dir = folder.Path(), file = dir / "cal.dat", backup = dir / "cal.~dat";
 };
 
 TEST_F(DataFileChangeTest, SuspectFilesAreToldByKindAndCount) {
@@ -521,10 +513,8 @@ TEST_F(DataFileChangeTest, DamagedKeptBytesMakeNoBackup) {
 // so all 800 are in the file.
 TEST_F(DataFileChangeTest, ConcurrentChangesWaitForEachOtherAndLoseNothing) {
     // Syncs on a memory file system cost nothing: the test measures exclusion, not the disk.
-    fs::path where = dir;
-    char shm[] = "/dev/shm/pb-change-XXXXXX";
-    if (fs::is_directory("/dev/shm") && mkdtemp(shm))
-        where = shm;
+    const std::unique_ptr<TTempFolder> memory = TTempFolder::InMemory("pb-change");
+    const fs::path where = memory ? memory->Path() : dir;
     const fs::path data = where / "cal.dat";
     WriteBytes(data, GoodFile(0), 0600);
     fs::create_symlink(data, where / "link.dat");
@@ -569,8 +559,6 @@ TEST_F(DataFileChangeTest, ConcurrentChangesWaitForEachOtherAndLoseNothing) {
         captions.insert(cal.storage.Events(i).Caption());
     EXPECT_EQ(captions.size(), 4u * kChanges);
     EXPECT_EQ(cal.storage.EventCount(), 4 * kChanges);
-    if (where != dir)
-        fs::remove_all(where);
 }
 
 // A save killed while it writes: an unnamed temporary file vanishes with the process; a

@@ -16,6 +16,7 @@
 #include "common/Errors.h"
 #include "common/MemoryStream.h"
 #include "storage/DataFileChange.h"
+#include "support/TempFolder.h"
 #include "tests/storage/StorageFixture.h"
 
 namespace pb {
@@ -51,14 +52,6 @@ ino_t InodeOf(const fs::path& path) {
 
 class DataFilePrefetchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pb-prefetch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        file = dir / "cal.dat";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     Bytes FileOf(const std::vector<std::string>& captions) {
         test::StorageTestBase cal;
         int day = 14;
@@ -74,7 +67,8 @@ protected:
         return prefetch;
     }
 
-    fs::path dir, file;
+    TTempFolder folder{"pb-prefetch"};
+    fs::path dir = folder.Path(), file = dir / "cal.dat";
 };
 
 TEST_F(DataFilePrefetchTest, ALoadTakesTheReadOnlyWhileTheFileIsTheOneRead) {

@@ -13,6 +13,7 @@
 #include "common/MemoryStream.h"
 #include "storage/Filer.h"
 #include "storage/Reader.h"
+#include "support/TempFolder.h"
 #include "tests/storage/StorageFixture.h"
 
 namespace pb {
@@ -265,18 +266,13 @@ TEST_F(DataFileStorageTest, StreamFailingAfterEveryByteCount) {
 
 class DataFileOnDiskTest : public DataFileStorageTest {
 protected:
-    DataFileOnDiskTest() {
-        dir_ = fs::temp_directory_path() / ("pb-datafile-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        path_ = (dir_ / "PocketbellData.dat").string();
-    }
-    ~DataFileOnDiskTest() override { fs::remove_all(dir_); }
     Bytes FileBytes() {
         std::ifstream in(path_, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path dir_;
-    std::string path_;
+    TTempFolder folder_{"pb-datafile"};
+    fs::path dir_ = folder_.Path();
+    std::string path_ = (dir_ / "PocketbellData.dat").string();
 };
 
 TEST_F(DataFileOnDiskTest, FileRoundTripAndAFailedSaveKeepsTheOldFile) {

@@ -11,6 +11,7 @@
 #include "common/Errors.h"
 #include "common/FileStream.h"
 #include "common/MemoryStream.h"
+#include "support/TempFolder.h"
 
 namespace pb {
 namespace {
@@ -24,14 +25,6 @@ std::string ReadAll(const fs::path& path) {
 
 class StreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("pb-stream-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // Files in the folder other than the given one: a leftover temporary file shows here.
     int OtherFiles(const fs::path& keep) {
         int n = 0;
@@ -39,7 +32,8 @@ protected:
             n += entry.path() != keep;
         return n;
     }
-    fs::path dir_;
+    TTempFolder folder_{"pb-stream"};
+    fs::path dir_ = folder_.Path();
 };
 
 TEST_F(StreamTest, MemoryStreamReadsWritesAndSeeks) {

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "common/DateTime.h"
 #include "ScriptedMessages.h"
-#include "support/VirtualTime.h"
+#include "common/DateTime.h"
 #include "shell/MessageService.h"
 #include "shell/qt/MainForm.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
 #include "storage/SchedulerStorageListener.h"
+#include "support/TempFolder.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 namespace {
@@ -35,17 +36,13 @@ protected:
     TEngineContext context{&time, &time, &format};
     TScriptedMessages messages;
     TChanges changes;
-    std::filesystem::path dir;
+    TTempFolder folder{"pb-mainform-ical"};
+    std::filesystem::path dir = folder.Path();
     std::unique_ptr<TfmMain> form;
     QString answer;
     std::vector<QString> asked;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("pb-mainform-ical-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         form = std::make_unique<TfmMain>(dir.string() + "/", messages, context);
         auto choose = [this](const QString& caption) {
             asked.push_back(caption);
@@ -58,7 +55,6 @@ protected:
     void TearDown() override {
         form->Storage().RemoveListener(&changes);
         form.reset();
-        std::filesystem::remove_all(dir);
     }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = (dir / name).string();

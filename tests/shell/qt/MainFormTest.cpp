@@ -25,6 +25,7 @@
 #include "storage/SchedulerControlEvent.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/TempFolder.h"
 #include "support/VirtualTime.h"
 #include "viewcache/SchedulerCachedEventList.h"
 
@@ -44,20 +45,11 @@ protected:
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TRecordingMessages messages;
-    std::filesystem::path dir;
+    TTempFolder folder{"pb-mainform"};
+    std::filesystem::path dir = folder.Path();
     std::unique_ptr<TfmMain> form;
 
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("pb-mainform-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        form.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { form.reset(); }
     void Create() { form = std::make_unique<TfmMain>(dir.string() + "/", messages, context); }
     bool Checked(const char* name) { return form->Action(name)->isChecked(); }
     void Trigger(const char* name) { form->Action(name)->trigger(); }

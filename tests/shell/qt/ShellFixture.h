@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedMessages.h"
 #include "common/DateTime.h"
 #include "platform/os/FileCalls.h"
-#include "support/VirtualTime.h"
-#include "ScriptedMessages.h"
 #include "shell/MessageService.h"
 #include "shell/qt/MainForm.h"
 #include "storage/SchedulerEvent.h"
 #include "storage/SchedulerStorage.h"
+#include "support/TempFolder.h"
+#include "support/VirtualTime.h"
 
 namespace pb::test {
 
@@ -28,21 +29,14 @@ protected:
     TFormatSettings format;
     TEngineContext context{&time, &time, &format};
     TScriptedMessages messages;
-    std::filesystem::path dir;
+    TTempFolder folder{"pb-shell"};
+    std::filesystem::path dir = folder.Path();
     std::unique_ptr<TfmMain> form;
 
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("pb-shell-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        filecalls::ClearFaults();
-    }
+    void SetUp() override { filecalls::ClearFaults(); }
     void TearDown() override {
         filecalls::ClearFaults();
         form.reset();
-        std::filesystem::remove_all(dir);
     }
     std::string AppPath() const { return dir.string() + "/"; }
     std::string DataFile() const { return (dir / "PocketbellData.dat").string(); }
