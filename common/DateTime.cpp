@@ -18,6 +18,16 @@ bool SplitTime(TDateTime value, double& wholeDays, std::int64_t& milliseconds) {
     return std::isfinite(value);
 }
 
+// Whole days the millisecond time line holds, with room to add a span of the same size
+// without overflow: about 270,000 years either way, far beyond the calendar.
+constexpr double kTimeLineDays = 1.0e8;
+
+// Whether the value has a place on the time line; values beyond it (a broken file's
+// 1e300) keep their own arithmetic in doubles instead of wrapping around in milliseconds.
+bool OnTimeLine(TDateTime value) {
+    return value > -kTimeLineDays && value < kTimeLineDays;
+}
+
 }  // namespace
 
 TDateTime DateOf(TDateTime value) {
@@ -49,6 +59,8 @@ TDateTime TruncToMinute(TDateTime value) {
 }
 
 std::int64_t DateTimeToMilliseconds(TDateTime value) {
+    if (!OnTimeLine(value))
+        value = value > 0 ? kTimeLineDays : -kTimeLineDays;  // NaN goes to the far past too
     double wholeDays;
     std::int64_t ms;
     SplitTime(value, wholeDays, ms);
@@ -72,20 +84,20 @@ TDateTime MillisecondsToDateTime(std::int64_t milliseconds) {
 }
 
 TDateTime RoundToMillisecond(TDateTime value) {
-    if (!std::isfinite(value))
+    if (!OnTimeLine(value))
         return value;
     return MillisecondsToDateTime(DateTimeToMilliseconds(value));
 }
 
 TDateTime IncDateTime(TDateTime value, TDateTime span) {
-    if (!std::isfinite(value) || !std::isfinite(span))
+    if (!OnTimeLine(value) || !OnTimeLine(span))
         return value + span;
     return MillisecondsToDateTime(DateTimeToMilliseconds(value) +
                                   std::llround(span * kMillisecondsPerDay));
 }
 
 TDateTime DateTimeSpan(TDateTime from, TDateTime to) {
-    if (!std::isfinite(from) || !std::isfinite(to))
+    if (!OnTimeLine(from) || !OnTimeLine(to))
         return to - from;
     return static_cast<double>(DateTimeToMilliseconds(to) - DateTimeToMilliseconds(from)) /
            kMillisecondsPerDay;

@@ -31,8 +31,9 @@ TDateTime TimeOf(TDateTime value);
 TDateTime TruncToMinute(TDateTime value);
 
 // The time line: milliseconds since day 0 00:00, growing with time for every date. Rounds
-// to the millisecond; the value must be finite and within the calendar's days (a few
-// million days either way).
+// to the millisecond. Values beyond 100 million days either way (and NaN, at the far past)
+// take the line's nearest end; the rounding, adding and span functions below leave such
+// values to plain double arithmetic instead.
 std::int64_t DateTimeToMilliseconds(TDateTime value);
 // The one canonical date-time of a point on the time line.
 TDateTime MillisecondsToDateTime(std::int64_t milliseconds);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 
 #include "common/Days.h"
@@ -161,6 +162,28 @@ TEST(DateTime, CalendarDateTimesEndAtYears1And9999) {
         IsCalendarDateTime(IncDateTime(EncodeDateTime(1, 1, 1, 0, 5), -15 / kMinutesPerDay)));
     EXPECT_FALSE(IsCalendarDateTime(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(IsCalendarDateTime(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// A broken file can hold any double: values far beyond the calendar neither wrap around the
+// millisecond line (where 1e12 days would round to a day near 1900) nor stop it growing.
+TEST(DateTime, ValuesBeyondTheTimeLineKeepTheirOwnArithmetic) {
+    const std::int64_t first = DateTimeToMilliseconds(EncodeDateTime(1, 1, 1));
+    const std::int64_t last = DateTimeToMilliseconds(EncodeDateTime(9999, 12, 31, 23, 59));
+    for (double far : {1e300, -1e300, 1e12, -1e12, 2e8, -2e8}) {
+        SCOPED_TRACE(far);
+        EXPECT_EQ(RoundToMillisecond(far), far);
+        EXPECT_EQ(IncDateTime(far, 1), far + 1);
+        EXPECT_EQ(IncDateTime(EncodeDateTime(2026, 12, 13), far),
+                  EncodeDateTime(2026, 12, 13) + far);
+        EXPECT_EQ(DateTimeSpan(far, 0), -far);
+        EXPECT_FALSE(IsCalendarDateTime(far));
+        if (far > 0)
+            EXPECT_GT(DateTimeToMilliseconds(far), last);
+        else
+            EXPECT_LT(DateTimeToMilliseconds(far), first);
+    }
+    EXPECT_TRUE(std::isnan(RoundToMillisecond(std::nan(""))));
+    EXPECT_LT(DateTimeToMilliseconds(std::nan("")), first);
 }
 
 }  // namespace
