@@ -24,7 +24,7 @@ protected:
     }
 
     TTempFolder folder_{"pb-ini"};
-    std::filesystem::path dir_ = folder_.Path();
+    const std::filesystem::path& dir_ = folder_.Path();
     std::string path_ = (dir_ / "Options.ini").string();
 };
 

@@ -58,7 +58,7 @@ protected:
     }
 
     TTempFolder folder{"pb-kept"};
-    fs::path dir = folder.Path();
+    const fs::path& dir = folder.Path();
 };
 
 TEST_F(KeptBytesTest, WhatIsReadBackIsWhatWasKeptWhereverItIsHeld) {

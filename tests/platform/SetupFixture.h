@@ -130,7 +130,8 @@ protected:
     }
 
     TTempFolder folder_{"pb-setup"};
-    std::filesystem::path root_ = folder_.Path(), home_ = root_ / "home", dist_ = root_ / "dist";
+    const std::filesystem::path& root_ = folder_.Path();
+    std::filesystem::path home_ = root_ / "home", dist_ = root_ / "dist";
     TLinuxSetupFiles files_;
     TLinuxSetupShell shell_;
     TRecordedMessages messages_;

@@ -15,7 +15,7 @@ protected:
     void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
 
     TTempFolder folder_{"pb-setupdat"};
-    std::filesystem::path dir_ = folder_.Path();
+    const std::filesystem::path& dir_ = folder_.Path();
     std::string path_ = (dir_ / "Setup.dat").string();
 };
 

@@ -17,7 +17,7 @@ namespace {
 class InstanceLockTest : public ::testing::Test {
 protected:
     TTempFolder folder_{"pb-lock"};
-    std::filesystem::path dir_ = folder_.Path();
+    const std::filesystem::path& dir_ = folder_.Path();
     std::string path_ = (dir_ / "Pocketbell.lock").string();
 };
 

@@ -17,7 +17,7 @@ namespace {
 class ShellSettingsTest : public ::testing::Test {
 protected:
     TTempFolder folder{"pb-shellsettings"};
-    std::filesystem::path dir = folder.Path();
+    const std::filesystem::path& dir = folder.Path();
     std::string ini = (dir / "Options.ini").string();
     void Put(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
 };

@@ -88,7 +88,8 @@ protected:
     }
 
     TTempFolder folder{"pb-change"};
-    fs::path dir = folder.Path(), file = dir / "cal.dat", backup = dir / "cal.~dat";
+    const fs::path& dir = folder.Path();
+    fs::path file = dir / "cal.dat", backup = dir / "cal.~dat";
 };
 
 TEST_F(DataFileChangeTest, SuspectFilesAreToldByKindAndCount) {

@@ -68,7 +68,8 @@ protected:
     }
 
     TTempFolder folder{"pb-prefetch"};
-    fs::path dir = folder.Path(), file = dir / "cal.dat";
+    const fs::path& dir = folder.Path();
+    fs::path file = dir / "cal.dat";
 };
 
 TEST_F(DataFilePrefetchTest, ALoadTakesTheReadOnlyWhileTheFileIsTheOneRead) {

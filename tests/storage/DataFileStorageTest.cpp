@@ -271,7 +271,7 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     TTempFolder folder_{"pb-datafile"};
-    fs::path dir_ = folder_.Path();
+    const fs::path& dir_ = folder_.Path();
     std::string path_ = (dir_ / "PocketbellData.dat").string();
 };
 

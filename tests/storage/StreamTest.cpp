@@ -33,7 +33,7 @@ protected:
         return n;
     }
     TTempFolder folder_{"pb-stream"};
-    fs::path dir_ = folder_.Path();
+    const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(StreamTest, MemoryStreamReadsWritesAndSeeks) {

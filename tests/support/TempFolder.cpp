@@ -25,12 +25,8 @@ TTempFolder::TTempFolder(const std::string& prefix, const fs::path& under) {
 }
 
 std::unique_ptr<TTempFolder> TTempFolder::InMemory(const std::string& prefix) {
-    const fs::path memory = "/dev/shm";
-    std::error_code error;
-    if (!fs::is_directory(memory, error))
-        return nullptr;
     try {
-        return std::make_unique<TTempFolder>(prefix, memory);
+        return std::make_unique<TTempFolder>(prefix, "/dev/shm");
     } catch (const fs::filesystem_error&) {
         return nullptr;
     }

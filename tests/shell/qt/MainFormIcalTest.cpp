@@ -37,7 +37,7 @@ protected:
     TScriptedMessages messages;
     TChanges changes;
     TTempFolder folder{"pb-mainform-ical"};
-    std::filesystem::path dir = folder.Path();
+    const std::filesystem::path& dir = folder.Path();
     std::unique_ptr<TfmMain> form;
     QString answer;
     std::vector<QString> asked;

@@ -46,7 +46,7 @@ protected:
     TEngineContext context{&time, &time, &format};
     TRecordingMessages messages;
     TTempFolder folder{"pb-mainform"};
-    std::filesystem::path dir = folder.Path();
+    const std::filesystem::path& dir = folder.Path();
     std::unique_ptr<TfmMain> form;
 
     void TearDown() override { form.reset(); }

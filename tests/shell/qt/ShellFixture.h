@@ -30,7 +30,7 @@ protected:
     TEngineContext context{&time, &time, &format};
     TScriptedMessages messages;
     TTempFolder folder{"pb-shell"};
-    std::filesystem::path dir = folder.Path();
+    const std::filesystem::path& dir = folder.Path();
     std::unique_ptr<TfmMain> form;
 
     void SetUp() override { filecalls::ClearFaults(); }
